@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The contract between the player and the sound library that decodes and plays modules.
+//
+// The player engine reaches the sound library only through this interface. Its operations keep
+// the names and the meaning of the library's original C interface: handles are 32-bit values and
+// 0 always means failure; records are plain fixed-size structures; text in records is in the
+// OEM code page (code page 437) and NUL-terminated.
+//
+// Thread rules: every operation is called from one thread at a time (the program calls them all
+// from its user-interface thread). An implementation may play in a background thread of its own,
+// but no operation waits for that thread, and no operation throws.
+
+using MIDASmodule = std::uint32_t;
+using MIDASmodulePlayHandle = std::uint32_t;
+
+// Option numbers of MIDASsetOption.
+constexpr int MIDAS_OPTION_MIXRATE = 1;
+constexpr int MIDAS_OPTION_OUTPUTMODE = 2;
+constexpr int MIDAS_OPTION_FILTERMODE = 10;
+
+// Values of MIDAS_OPTION_OUTPUTMODE.
+constexpr int MIDAS_MODE_8BIT_MONO = 5;
+constexpr int MIDAS_MODE_8BIT_STEREO = 6;
+constexpr int MIDAS_MODE_16BIT_MONO = 9;
+constexpr int MIDAS_MODE_16BIT_STEREO = 10;
+
+// Values of MIDAS_OPTION_FILTERMODE.
+constexpr int MIDAS_FILTER_NONE = 0;
+constexpr int MIDAS_FILTER_LESS = 1;
+constexpr int MIDAS_FILTER_MORE = 2;
+
+// What MIDASgetModuleInfo fills in: the title (NUL-terminated, OEM code page, at most 31 bytes),
+// then the number of arrangement entries (song length), patterns, instruments and channels.
+struct MIDASmoduleInfo {
+    char songName[32];
+    std::uint32_t songLength;
+    std::uint32_t numPatterns;
+    std::uint32_t numInstruments;
+    std::uint32_t numChannels;
+};
+static_assert(sizeof(MIDASmoduleInfo) == 48);
+
+// What MIDASgetPlayStatus fills in. songLoopCount turns non-zero once the song has played past
+// its last arrangement entry (or jumped back to one it already played) and restarted.
+struct MIDASplayStatus {
+    std::uint32_t position;
+    std::uint32_t pattern;
+    std::uint32_t row;
+    std::uint32_t syncInfo;
+    std::uint32_t songLoopCount;
+};
+static_assert(sizeof(MIDASplayStatus) == 20);
+
+// What MIDASgetInstrumentInfo fills in: the 64-byte record begins with the instrument's name
+// (NUL-terminated, OEM code page, at most 31 bytes). The rest is zero.
+struct MIDASinstrumentInfo {
+    char instName[32];
+    std::uint8_t reserved[32];
+};
+static_assert(sizeof(MIDASinstrumentInfo) == 64);
+
+class SoundLibrary {
+public:
+    virtual ~SoundLibrary() = default;
+
+    // Prepare the library. Results are informative only.
+    virtual bool MIDASstartup() = 0;
+    virtual bool MIDASinit() = 0;
+    // From now on playback runs in the background without calls from the program.
+    virtual bool MIDASstartBackgroundPlay(int pollRate) = 0;
+    // Stop every playback, free every module and shut the library down.
+    virtual bool MIDASclose() = 0;
+
+    // Set an output option (rate in Hz, output mode, filter mode). Options take effect at the
+    // next MIDASresume (or, when nothing is open yet, when output first starts).
+    virtual bool MIDASsetOption(int option, int value) = 0;
+    // Halt and restart output. MIDASresume also comes without a MIDASsuspend before it.
+    virtual bool MIDASsuspend() = 0;
+    virtual bool MIDASresume() = 0;
+
+    // Load the module file at the given path (bytes as the OS takes them). Returns 0 when the
+    // file cannot be read or is no module. Several modules may be loaded at once.
+    virtual MIDASmodule MIDASloadModule(const std::string& fileName) = 0;
+    virtual bool MIDASgetModuleInfo(MIDASmodule module, MIDASmoduleInfo* info) = 0;
+    virtual bool MIDASgetInstrumentInfo(MIDASmodule module, int instNum,
+                                        MIDASinstrumentInfo* info) = 0;
+    virtual bool MIDASfreeModule(MIDASmodule module) = 0;
+
+    // Play the module from arrangement entry startPos; at the end of the song playback restarts
+    // at restartPos and the loop count goes up by one. Returns 0 when playback cannot start.
+    virtual MIDASmodulePlayHandle MIDASplayModuleSection(MIDASmodule module, unsigned startPos,
+                                                         unsigned endPos, unsigned restartPos,
+                                                         bool loopSong) = 0;
+    virtual bool MIDASstopModule(MIDASmodulePlayHandle playHandle) = 0;
+    virtual bool MIDASsetPosition(MIDASmodulePlayHandle playHandle, int newPosition) = 0;
+    // Volume 0 (silent) to 64 (full).
+    virtual bool MIDASsetMusicVolume(MIDASmodulePlayHandle playHandle, unsigned volume) = 0;
+    virtual bool MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle, MIDASplayStatus* status) = 0;
+
+    // The library's version text, naming what does the work.
+    virtual std::string MIDASgetVersionString() = 0;
+};

@@ -1,0 +1,231 @@
+#include "app/binary_config.h"
+#include "platform/binary_value_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "support/file_size_limit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vk-config-XXXXXX").string();
+        Path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() { fs::remove_all(Path); }
+    fs::path Path;
+};
+
+std::string Bytes(const TBinaryConfig& c) {
+    return std::string(reinterpret_cast<const char*>(&c), sizeof c);
+}
+
+TBinaryConfig Defaults(const std::string& dir = "/home/user/mods") {
+    TBinaryConfig c{};
+    SetConfigDefaults(c, dir);
+    return c;
+}
+
+std::int32_t ReadInt(const std::string& bytes, std::size_t offset) {
+    std::int32_t v;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST(BinaryConfig, DefaultsSitAtTheirOffsets) {
+    const std::string b = Bytes(Defaults("/home/user/mods"));
+    ASSERT_EQ(b.size(), 349u);
+    const std::pair<std::size_t, std::int32_t> expected[] = {
+        {0x000, 0},  {0x004, 0},   {0x008, 0},   {0x00C, 0},   {0x010, 1},   {0x014, 0},
+        {0x018, 0},  {0x01C, 64},  {0x020, 0},   {0x024, 0},   {0x028, 1},   {0x02C, 0},
+        {0x030, 1},  {0x034, 0},   {0x038, 1},   {0x140, 0},   {0x144, 1},   {0x148, 0},
+        {0x14D, 100}, {0x151, 100}, {0x155, 100}, {0x159, 100},
+    };
+    for (const auto& [offset, value] : expected) EXPECT_EQ(ReadInt(b, offset), value) << offset;
+    EXPECT_EQ(static_cast<unsigned char>(b[0x14C]), 1);
+    EXPECT_STREQ(b.data() + 0x3C, "/home/user/mods/vorKalin.VPL");
+}
+
+TEST(BinaryConfig, DefaultPlaylistPathJoinsTheStartDirectory) {
+    EXPECT_STREQ(Defaults("/").PlaylistPath, "/vorKalin.VPL");
+    EXPECT_STREQ(Defaults("/a/b/").PlaylistPath, "/a/b/vorKalin.VPL");
+    // A start directory too long for the field gives no playlist rather than a cut path.
+    EXPECT_STREQ(Defaults("/" + std::string(250, 'x')).PlaylistPath, "");
+    EXPECT_STREQ(Defaults("/" + std::string(245, 'x')).PlaylistPath,
+                 ("/" + std::string(245, 'x') + "/vorKalin.VPL").c_str());
+}
+
+TEST(BinaryConfig, SetConfigDefaultsKeepsReservedFields) {
+    TBinaryConfig c{};
+    c.Reserved14 = 7;
+    c.Reserved34 = -3;
+    SetConfigDefaults(c, "/x");
+    EXPECT_EQ(c.Reserved14, 7);
+    EXPECT_EQ(c.Reserved34, -3);
+}
+
+struct StoredCase {
+    const char* name;
+    // Builds the stored bytes from a record whose fields differ from the defaults.
+    std::string (*stored)(const TBinaryConfig& changed);
+    // Checks the loaded record against the defaults and the changed record.
+    void (*check)(const TBinaryConfig& loaded, const TBinaryConfig& defaults,
+                  const TBinaryConfig& changed);
+};
+
+TBinaryConfig Changed() {
+    TBinaryConfig c = Defaults("/somewhere/else");
+    c.WarnOnBadFile = 1;
+    c.LoadNamesOnSelection = 1;
+    c.MixRateIndex = 3;
+    c.QualityIndex = 2;
+    c.FilterIndex = 0;
+    c.Reserved14 = 0x11223344;
+    c.Reserved18 = -1;
+    c.Volume = 17;
+    c.Shuffle = 1;
+    c.Forward = 0;
+    c.Reserved34 = 5;
+    c.CurrentTitleIndex = 0x7FFFFFFF;
+    c.ShowSplash = 0;
+    c.ColumnWidthFilename = 11;
+    c.ColumnWidthType = 22;
+    c.ColumnWidthModuleName = 33;
+    c.ColumnWidthPath = 44;
+    return c;
+}
+
+const StoredCase kStoredCases[] = {
+    {"Whole349BytesReplaceEveryField", [](const TBinaryConfig& c) { return Bytes(c); },
+     [](const TBinaryConfig& loaded, const TBinaryConfig&, const TBinaryConfig& changed) {
+         EXPECT_EQ(Bytes(loaded), Bytes(changed));
+     }},
+    {"SixteenBytesChangeOnlyTheFirstFourFields",
+     [](const TBinaryConfig& c) { return Bytes(c).substr(0, 16); },
+     [](const TBinaryConfig& loaded, const TBinaryConfig& defaults, const TBinaryConfig& changed) {
+         EXPECT_EQ(Bytes(loaded).substr(0, 16), Bytes(changed).substr(0, 16));
+         EXPECT_EQ(Bytes(loaded).substr(16), Bytes(defaults).substr(16));
+     }},
+    {"LongerValueIsIgnored", [](const TBinaryConfig& c) { return Bytes(c) + "x"; },
+     [](const TBinaryConfig& loaded, const TBinaryConfig& defaults, const TBinaryConfig&) {
+         EXPECT_EQ(Bytes(loaded), Bytes(defaults));
+     }},
+    {"EmptyValueKeepsDefaults", [](const TBinaryConfig&) { return std::string(); },
+     [](const TBinaryConfig& loaded, const TBinaryConfig& defaults, const TBinaryConfig&) {
+         EXPECT_EQ(Bytes(loaded), Bytes(defaults));
+     }},
+    {"OutOfRangeFieldsFallBackOneByOne",
+     [](const TBinaryConfig& c) {
+         TBinaryConfig bad = c;
+         bad.MixRateIndex = 5;
+         bad.Volume = 65;
+         bad.ColumnWidthType = 0;
+         bad.ColumnWidthPath = -20;
+         std::memset(bad.PlaylistPath, 'p', sizeof bad.PlaylistPath);
+         return Bytes(bad);
+     },
+     [](const TBinaryConfig& loaded, const TBinaryConfig& defaults, const TBinaryConfig& changed) {
+         EXPECT_EQ(loaded.MixRateIndex, defaults.MixRateIndex);
+         EXPECT_EQ(loaded.Volume, defaults.Volume);
+         EXPECT_EQ(loaded.ColumnWidthType, defaults.ColumnWidthType);
+         EXPECT_EQ(loaded.ColumnWidthPath, defaults.ColumnWidthPath);
+         EXPECT_STREQ(loaded.PlaylistPath, defaults.PlaylistPath);
+         // Fields in range are taken as stored, including meanings-by-default such as an
+         // out-of-range quality, which readers treat as 8-bit mono.
+         EXPECT_EQ(loaded.ColumnWidthFilename, changed.ColumnWidthFilename);
+         EXPECT_EQ(loaded.QualityIndex, changed.QualityIndex);
+         EXPECT_EQ(loaded.Reserved14, changed.Reserved14);
+     }},
+    {"NegativeVolumeFallsBack",
+     [](const TBinaryConfig& c) {
+         TBinaryConfig bad = c;
+         bad.Volume = -1;
+         bad.MixRateIndex = -1;
+         return Bytes(bad);
+     },
+     [](const TBinaryConfig& loaded, const TBinaryConfig& defaults, const TBinaryConfig&) {
+         EXPECT_EQ(loaded.Volume, defaults.Volume);
+         EXPECT_EQ(loaded.MixRateIndex, defaults.MixRateIndex);
+     }},
+};
+
+class StoredValue : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredValue, LoadsAsSpecified) {
+    TempFolder tmp;
+    const fs::path file = tmp.Path / "key" / "BinaryConfig";
+    WriteFile(file, GetParam().stored(Changed()));
+    FileBinaryValueStore store(file.string());
+    const TBinaryConfig defaults = Defaults();
+    TBinaryConfig loaded = defaults;
+    LoadConfig(loaded, store);
+    GetParam().check(loaded, defaults, Changed());
+}
+
+INSTANTIATE_TEST_SUITE_P(BinaryConfig, StoredValue, ::testing::ValuesIn(kStoredCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(BinaryConfig, FirstStartCreatesTheKeyAndSaveRoundTrips) {
+    TempFolder tmp;
+    const fs::path file = tmp.Path / "Orvendahl" / "VorKalin" / "V1.0BETA" / "BinaryConfig";
+    FileBinaryValueStore store(file.string());
+
+    TBinaryConfig c = Defaults();
+    LoadConfig(c, store);
+    EXPECT_EQ(Bytes(c), Bytes(Defaults()));
+    EXPECT_TRUE(fs::is_directory(file.parent_path()));
+    EXPECT_FALSE(fs::exists(file));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const TBinaryConfig changed = Changed();
+    ASSERT_TRUE(SaveConfig(changed, store));
+    EXPECT_EQ(fs::file_size(file), 349u);
+    TBinaryConfig again = Defaults();
+    LoadConfig(again, store);
+    EXPECT_EQ(Bytes(again), Bytes(changed));
+    // Only the value file is in the folder: no temporary file stays behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), {}), 1);
+}
+
+TEST(BinaryConfig, FailedSaveKeepsTheOldValue) {
+    TempFolder tmp;
+    const fs::path file = tmp.Path / "key" / "BinaryConfig";
+    WriteFile(file, Bytes(Defaults()));
+    FileBinaryValueStore store(file.string());
+    {
+        FileSizeLimit full(100); // the disk is "full" after 100 bytes, also for root
+        EXPECT_FALSE(SaveConfig(Changed(), store));
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(kept, Bytes(Defaults()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), {}), 1);
+}
+
+TEST(BinaryConfig, SaveFailsWhereTheKeyCannotBeCreated) {
+    TempFolder tmp;
+    // A file where a folder of the key should be: works for root too.
+    WriteFile(tmp.Path / "blocker", "x");
+    FileBinaryValueStore store((tmp.Path / "blocker" / "key" / "BinaryConfig").string());
+    EXPECT_FALSE(SaveConfig(Defaults(), store));
+    TBinaryConfig c = Defaults();
+    LoadConfig(c, store);
+    EXPECT_EQ(Bytes(c), Bytes(Defaults()));
+}
