@@ -1,0 +1,40 @@
+#pragma once
+
+#include <span>
+
+// The program's dialog layouts as tables, in dialog units (see ui/dialog_units.h).
+
+enum class ControlKind {
+    EtchedFrame,    // an etched rectangle (a rule when one unit high)
+    Static,         // a text
+    StaticNoWrap,   // a text on one line
+    StaticCentred,  // a centred text
+    HorzSlider,     // a horizontal slider with ticks
+    VertSlider,     // a vertical slider without ticks
+    DefPushButton,  // the default push button
+    PushButton,     // a push button
+    ToggleCheck,    // a check box drawn as a toggle button
+    ToggleRadio,    // an automatic radio button drawn as a toggle button; all form one group
+    ListView,       // a report-style list with headers
+    ListBox,        // a list box with a vertical scroll bar
+};
+
+struct ControlRow {
+    int id; // -1 for controls without an id
+    ControlKind kind;
+    const char* text;
+    int x, y, w, h;
+};
+
+struct DialogTable {
+    const char* name;
+    const char* caption;
+    const char* fontFace;
+    int fontPoints;
+    int width, height;
+    std::span<const ControlRow> controls;
+};
+
+const DialogTable& DlgMain();
+const DialogTable& DlgDisk();
+const DialogTable& DlgInstruments();
