@@ -1,0 +1,231 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/lp_dmm.h"
+#include "platform/atomic_file.h"
+#include "sound/sound_library.h"
+
+// Play state bits (GetState, HasState, ChangeState).
+inline constexpr int psLoaded = 1;  // a module is loaded
+inline constexpr int psPlaying = 2; // playback was started and not stopped
+inline constexpr int psPaused = 4;  // the library's output is suspended
+
+// Directions of Advance: where the next title lies.
+inline constexpr int adNext = 0;     // the entry after the current one; the first without one
+inline constexpr int adPrevious = 1; // the entry before the current one; the last without one
+inline constexpr int adRandom = 2;   // an entry drawn with the C runtime's rand()
+inline constexpr int adSame = 3;     // the current entry again
+
+// Wrap modes of Advance: what happens at the ends of the list.
+inline constexpr int wmWrap = 0;      // past the last comes the first, before the first the last
+inline constexpr int wmClampPlay = 1; // the index stops at the first or last entry and plays
+inline constexpr int wmClampStop = 2; // as wmClampPlay, but nothing plays when the index stopped
+
+// The index that stands for no entry (GetCurrentIndex): the largest 32-bit signed value.
+inline constexpr int NoEntryIndex = std::numeric_limits<std::int32_t>::max();
+
+// The name ReadList takes for "no name given: read the file that the list already names".
+inline constexpr std::string_view NoFileSpec = "{nofilespec}";
+
+// The player: the playlist, its playlist file, the control of the sound library and the choice
+// of the next title.
+//
+// The playlist is an ordered list of entries, indexed from 0 in the order they were added; it
+// owns them. No two entries have equal paths. At most one entry is the current entry, the one
+// that is loaded, played and shown. Entry references handed out (EntryAt, Find..., GetCurrent,
+// GetList) stay valid until that entry is removed or the list is cleared; the player itself
+// never keeps a reference to an entry it destroyed. Where an operation takes an entry, it must
+// be none (nullptr), one of this list's entries, or a live entry object; an entry that is not in
+// the list stands for the list's entry with the same path (or for none when there is none).
+//
+// All text is byte strings (paths as the system gives them, names in UTF-8). Module titles
+// arrive in code page 437 and are converted once, when they are taken over.
+//
+// The player reaches the sound library only through `SoundLibrary`, which must outlive it.
+// Failures are results: nullptr entries, cleared state bits, 0 handles; nothing throws
+// except on exhausted memory. Not thread-safe: every operation runs on one thread (the
+// program's user-interface thread).
+class lpMIDASPlayer {
+public:
+    using EntryList = std::vector<std::unique_ptr<lpDMM>>;
+
+    // Seeds the C runtime's random generator with the current time and starts the library
+    // (InitLibrary).
+    explicit lpMIDASPlayer(SoundLibrary& library);
+    // Unloads the current module (UnloadCurrent), closes the library (CloseLibrary), then
+    // destroys the entries.
+    ~lpMIDASPlayer();
+
+    lpMIDASPlayer(const lpMIDASPlayer&) = delete;
+    lpMIDASPlayer& operator=(const lpMIDASPlayer&) = delete;
+
+    // The sound library the player drives (for output options and ReadModuleName).
+    SoundLibrary& GetLibrary() const { return Library; }
+
+    // ---- The list and the current entry -------------------------------------------------------
+
+    int GetCount() const { return static_cast<int>(List.size()); }
+    // The entry at `index`; nullptr when index < 0 or index >= GetCount().
+    lpDMM* EntryAt(int index) const;
+    // The index of the entry whose path equals the path of `entry`; -1 when there is none or
+    // `entry` is nullptr.
+    int IndexOf(const lpDMM* entry) const;
+    // The first entry in list order whose path equals `path` byte for byte; nullptr when none.
+    lpDMM* FindByPath(std::string_view path) const;
+    // The first entry in list order whose module name equals `name` byte for byte; nullptr
+    // when none.
+    lpDMM* FindByName(std::string_view name) const;
+    // Appends a new entry and returns it; returns nullptr and changes nothing (the present
+    // entry keeps its name) when an entry with this path is in the list already. Constant
+    // time on average.
+    lpDMM* AddEntry(std::string_view path, std::string_view moduleName);
+    // Removes and destroys the list's entry equal to `entry`; nothing when `entry` is nullptr or
+    // its path is not in the list. When it is the current entry, that module is unloaded first
+    // (UnloadCurrent) and no entry is current afterwards.
+    void Remove(const lpDMM* entry);
+    // Remove of EntryAt(index), FindByPath(path) or FindByName(name); nothing when the lookup
+    // yields nullptr.
+    void RemoveAt(int index);
+    void RemoveByPath(std::string_view path);
+    void RemoveByName(std::string_view name);
+    // Destroys every entry; no entry is current afterwards. The sound library is not touched:
+    // a caller that may have a module loaded calls UnloadCurrent first.
+    void ClearList();
+    // Read access to the entries in list order.
+    const EntryList& GetList() const { return List; }
+
+    // The current entry, or nullptr.
+    lpDMM* GetCurrent() const { return Current; }
+    // The current entry's module name or path; empty when no entry is current.
+    std::string GetCurrentName() const;
+    std::string GetCurrentPath() const;
+    // IndexOf(GetCurrent()); NoEntryIndex when no entry is current.
+    int GetCurrentIndex() const;
+
+    // ---- The engine -----------------------------------------------------------------------------
+
+    // MIDASstartup, MIDASinit, MIDASstartBackgroundPlay(50).
+    void InitLibrary();
+    // MIDASclose.
+    void CloseLibrary();
+    // Unloads the loaded module, then loads the current entry's module file (when an entry is
+    // current). On success psLoaded is set, the module information is read and the entry takes
+    // the module's title as its name. On failure psLoaded stays clear and the module
+    // information keeps the values of the module loaded before. Either way the title counts as
+    // changed (TakeTitleChanged).
+    void LoadCurrent();
+    // When a module is loaded: stops playback (Stop) and frees the module. psLoaded is clear
+    // afterwards.
+    void UnloadCurrent();
+    // Starts playback of the current entry at arrangement position `start`, looping from the
+    // last position back to 0: does nothing while playing; loads the current entry first when
+    // nothing is loaded; sets psPlaying when the library starts playing; then applies the volume
+    // and polls. Resumes the output when it was paused.
+    void Play(int start);
+    // Stops playback (a paused output is resumed). The module stays loaded.
+    void Stop();
+    // Suspend and resume the library's output, around changes of the output options. Pause
+    // sets psPaused in every case (and suspends only while playing); Resume calls the library
+    // only when psPaused is set.
+    void Pause();
+    void Resume();
+    // Makes `entry` current (nullptr for none), loads it (LoadCurrent) and plays it from
+    // position 0; an entry that was playing restarts.
+    void PlayEntry(const lpDMM* entry);
+    // PlayEntry of EntryAt(index), FindByPath(path) or FindByName(name); nullptr when the
+    // lookup fails.
+    void PlayAt(int index);
+    void PlayByPath(std::string_view path);
+    void PlayByName(std::string_view name);
+    // Stores the volume (0 to 64, not clamped); applied at once while playing, else at the
+    // next Play.
+    void SetVolume(int volume);
+    // Jumps to arrangement position `position`, kept within 0 to GetSongLength() - 1; only
+    // while playing (nothing is sent or stored otherwise).
+    void SetPosition(int position);
+
+    // Arrangement position, pattern and row of the play status read last; 0 when no entry is
+    // current.
+    int GetPosition() const;
+    int GetPattern() const;
+    int GetRow() const;
+    // Song length (number of arrangement positions), patterns, instruments and channels of
+    // the module loaded last with success; 0 when no entry is current. Meaningful only while
+    // psLoaded is set.
+    int GetSongLength() const;
+    int GetNumPatterns() const;
+    int GetNumInstruments() const;
+    int GetNumChannels() const;
+    // The name of instrument `index` (from 0) of the loaded module, in code page 437 as the
+    // library gives it; empty when no entry is current (the library is not asked then).
+    std::string GetInstrumentName(int index);
+
+    // While playing: reads the play status; when the song has played past its end (the
+    // library's loop count is not 0), stops and moves on by Advance(GetAutoDirection(),
+    // GetWrapMode()). A status the library fails to deliver is ignored.
+    void Poll();
+    // True when a title was (or failed to be) loaded since the last call; clears the flag.
+    bool TakeTitleChanged();
+    // True when every bit of `bits` is set in the state.
+    bool HasState(int bits) const { return (State & bits) == bits; }
+    // Sets (`on`) or clears the given bits of the state.
+    void ChangeState(bool on, int bits);
+    int GetState() const { return State; }
+
+    // ---- Title sequencing -----------------------------------------------------------------------
+
+    // Moves the current entry by `direction` (adNext, adPrevious, adRandom, adSame), corrects an
+    // index beyond either end by `wrapMode` (wmWrap, wmClampPlay, wmClampStop), loads the new
+    // current entry when it is another entry than before, and plays it from position 0 unless
+    // wmClampStop had to correct the index. An empty list only leaves no entry current; nothing
+    // is loaded, unloaded or played then.
+    void Advance(int direction, int wrapMode);
+    void SetAutoDirection(int direction) { AutoDirection = direction; }
+    int GetAutoDirection() const { return AutoDirection; }
+    void SetWrapMode(int wrapMode) { WrapMode = wrapMode; }
+    int GetWrapMode() const { return WrapMode; }
+
+    // ---- The playlist file ----------------------------------------------------------------------
+
+    void SetListFile(const std::string& name) { ListFile = name; }
+    std::string GetListFile() const { return ListFile; }
+    // Makes `name` the playlist file's name (unless it is NoFileSpec), then appends the entries
+    // of that file to the list, skipping paths that are present. A file that cannot be read
+    // adds nothing; the name is taken over all the same. Carriage returns are dropped and
+    // lines without the separator are skipped.
+    void ReadList(const std::string& name);
+    // Writes every entry, in list order, as one line to the playlist file: apostrophe, path,
+    // apostrophe comma apostrophe, module name, apostrophe, CR CR LF. The file is replaced
+    // atomically: on failure the old file is unchanged, no temporary file is left behind and
+    // the result says why. A new file gets mode 0644 minus the umask; a replaced one keeps its
+    // mode.
+    FileWriteResult WriteList();
+
+private:
+    // The index of `entry` among the list's own entries, by address; -1 when it is none of them.
+    int PositionOf(const lpDMM* entry) const;
+
+    SoundLibrary& Library;
+    EntryList List;
+    // Path -> entry of every entry in the list; the keys view the entries' own paths.
+    std::unordered_map<std::string_view, lpDMM*> PathIndex;
+
+    std::string ListFile;
+    lpDMM* Current = nullptr;
+    int Volume = 0;
+    int AutoDirection = adNext;
+    int WrapMode = wmClampPlay;
+    int State = 0;
+    MIDASmoduleInfo ModuleInfo{};
+    MIDASplayStatus PlayStatus{};
+    MIDASmodule ModuleHandle = 0;
+    MIDASmodulePlayHandle PlayHandle = 0;
+    bool TitleChanged = false;
+};
