@@ -1,0 +1,478 @@
+#include "sound/openmpt_sound_library.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <ostream>
+
+#include <libopenmpt/libopenmpt.hpp>
+
+#include "platform/code_page.h"
+#include "sound/module_header.h"
+
+struct OpenMptSoundLibrary::LoadedModule {
+    std::vector<std::uint8_t> bytes;
+    MIDASmoduleInfo info{};
+    std::vector<std::string> names;  // raw code page 437, one for each instrument
+};
+
+struct OpenMptSoundLibrary::Play {
+    explicit Play(const std::vector<std::uint8_t>& bytes)
+        : Module(bytes, Log, {{"play.at_end", "stop"}}) {}
+
+    MIDASmodulePlayHandle Handle = 0;
+    std::ostream Log{nullptr};  // libopenmpt keeps a reference: it must outlive Module
+    openmpt::module Module;
+    std::int32_t Restart = 0;
+    bool Loop = true;
+    int Volume = 64;
+    int EmptyReads = 0;
+    bool Ended = false;
+};
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> result;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        bool failed = false;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failed = n < 0;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (!failed) {
+            bytes.resize(done);  // the file may have shrunk meanwhile
+            result = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+std::uint32_t NonNegative(std::int32_t value) {
+    return value > 0 ? static_cast<std::uint32_t>(value) : 0;
+}
+
+// Order and pattern take 24 bits each, the row 16: more than any format holds.
+std::uint64_t PackPosition(std::uint32_t order, std::uint32_t pattern, std::uint32_t row) {
+    return (std::uint64_t{order & 0xFFFFFF} << 40) | (std::uint64_t{pattern & 0xFFFFFF} << 16) |
+           (row & 0xFFFF);
+}
+
+void CopyName(const std::string& text, char (&field)[32]) {
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
+}
+
+// Raw title and names from the file's own header where we know its layout.
+std::optional<ModuleHeaderText> ReadHeaderText(const openmpt::module& module,
+                                               const std::vector<std::uint8_t>& bytes) {
+    if (!module.get_metadata("container").empty()) return std::nullopt;
+    const std::string type = module.get_metadata("type");
+    if (type == "mod") return ReadModHeaderText(bytes, module.get_num_samples());
+    if (type == "s3m") return ReadS3mHeaderText(bytes);
+    if (type == "xm") return ReadXmHeaderText(bytes);
+    return std::nullopt;
+}
+
+}  // namespace
+
+OpenMptSoundLibrary::OpenMptSoundLibrary() = default;
+
+OpenMptSoundLibrary::~OpenMptSoundLibrary() {
+    std::lock_guard api(Api);
+    CloseLocked();
+}
+
+bool OpenMptSoundLibrary::MIDASstartup() { return true; }
+
+bool OpenMptSoundLibrary::MIDASinit() { return true; }
+
+bool OpenMptSoundLibrary::MIDASstartBackgroundPlay(int /*pollRate*/) { return true; }
+
+bool OpenMptSoundLibrary::MIDASclose() {
+    std::lock_guard api(Api);
+    CloseLocked();
+    return true;
+}
+
+void OpenMptSoundLibrary::CloseLocked() {
+    InstallPlay(nullptr);
+    Modules.clear();
+    CloseDevice();
+    if (AudioStarted) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        AudioStarted = false;
+    }
+    Suspended = false;
+    ++Closings;
+}
+
+bool OpenMptSoundLibrary::MIDASsetOption(int option, int value) {
+    std::lock_guard api(Api);
+    switch (option) {
+    case MIDAS_OPTION_MIXRATE:
+        if (value < 8000 || value > 44100) return false;
+        Requested.rate = value;
+        return true;
+    case MIDAS_OPTION_OUTPUTMODE:
+        switch (value) {
+        case MIDAS_MODE_8BIT_MONO: Requested.eightBit = true; Requested.channels = 1; return true;
+        case MIDAS_MODE_8BIT_STEREO: Requested.eightBit = true; Requested.channels = 2; return true;
+        case MIDAS_MODE_16BIT_MONO: Requested.eightBit = false; Requested.channels = 1; return true;
+        case MIDAS_MODE_16BIT_STEREO: Requested.eightBit = false; Requested.channels = 2; return true;
+        default: return false;
+        }
+    case MIDAS_OPTION_FILTERMODE:
+        if (value < MIDAS_FILTER_NONE || value > MIDAS_FILTER_MORE) return false;
+        Requested.filterMode = value;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool OpenMptSoundLibrary::MIDASsuspend() {
+    std::lock_guard api(Api);
+    if (Device != 0) SDL_PauseAudioDevice(Device, 1);
+    Suspended = true;
+    return true;
+}
+
+bool OpenMptSoundLibrary::MIDASresume() {
+    std::lock_guard api(Api);
+    Suspended = false;
+    if (Device != 0) {
+        std::optional<OutputFormat> current;
+        {
+            std::lock_guard audio(Audio);
+            if (Output) current = Output->Format();
+        }
+        const bool sameDevice = current && current->rate == Requested.rate &&
+                                current->channels == Requested.channels &&
+                                current->eightBit == Requested.eightBit;
+        if (!sameDevice) {
+            CloseDevice();
+        } else {
+            std::lock_guard audio(Audio);
+            if (current->filterMode != Requested.filterMode) Output.emplace(Requested);
+        }
+    }
+    if (Device != 0) {
+        SDL_PauseAudioDevice(Device, 0);
+        return true;
+    }
+    return OpenDevice();
+}
+
+MIDASmodule OpenMptSoundLibrary::MIDASloadModule(const std::string& fileName) {
+    std::lock_guard api(Api);
+    try {
+        auto bytes = ReadWholeFile(fileName);
+        if (!bytes) return 0;
+        auto loaded = std::make_shared<LoadedModule>();
+        loaded->bytes = std::move(*bytes);
+        {
+            std::ostream quiet(nullptr);
+            const openmpt::module module(loaded->bytes, quiet,
+                                         {{"load.skip_samples", "1"},
+                                          {"load.skip_subsongs_init", "1"}});
+            MIDASmoduleInfo& info = loaded->info;
+            info.songLength = NonNegative(module.get_num_orders());
+            info.numPatterns = NonNegative(module.get_num_patterns());
+            info.numChannels = NonNegative(module.get_num_channels());
+            const bool instruments = module.get_num_instruments() > 0;
+            info.numInstruments = NonNegative(instruments ? module.get_num_instruments()
+                                                          : module.get_num_samples());
+
+            const auto header = ReadHeaderText(module, loaded->bytes);
+            CopyName(header ? header->title : CharToOem(module.get_metadata("title")),
+                     info.songName);
+            if (header) loaded->names = header->names;
+            loaded->names.resize(info.numInstruments);
+            if (!header || header->names.size() < info.numInstruments) {
+                const std::vector<std::string> mapped =
+                    instruments ? module.get_instrument_names() : module.get_sample_names();
+                const std::size_t raw = header ? header->names.size() : 0;
+                for (std::size_t i = raw; i < info.numInstruments && i < mapped.size(); ++i) {
+                    loaded->names[i] = CharToOem(mapped[i]);
+                }
+            }
+        }
+        if (NextModule == 0) NextModule = 1;
+        while (Modules.contains(NextModule)) {
+            if (++NextModule == 0) NextModule = 1;
+        }
+        const MIDASmodule handle = NextModule++;
+        Modules.emplace(handle, std::move(loaded));
+        return handle;
+    } catch (const openmpt::exception&) {
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+bool OpenMptSoundLibrary::MIDASgetModuleInfo(MIDASmodule module, MIDASmoduleInfo* info) {
+    std::lock_guard api(Api);
+    const auto it = Modules.find(module);
+    if (it == Modules.end() || info == nullptr) return false;
+    *info = it->second->info;
+    return true;
+}
+
+bool OpenMptSoundLibrary::MIDASgetInstrumentInfo(MIDASmodule module, int instNum,
+                                                 MIDASinstrumentInfo* info) {
+    std::lock_guard api(Api);
+    const auto it = Modules.find(module);
+    if (it == Modules.end() || info == nullptr || instNum < 0 ||
+        static_cast<std::size_t>(instNum) >= it->second->names.size()) {
+        return false;
+    }
+    *info = MIDASinstrumentInfo{};
+    CopyName(it->second->names[static_cast<std::size_t>(instNum)], info->instName);
+    return true;
+}
+
+bool OpenMptSoundLibrary::MIDASfreeModule(MIDASmodule module) {
+    std::lock_guard api(Api);
+    return Modules.erase(module) > 0;
+}
+
+MIDASmodulePlayHandle OpenMptSoundLibrary::MIDASplayModuleSection(MIDASmodule module,
+                                                                  unsigned startPos,
+                                                                  unsigned /*endPos*/,
+                                                                  unsigned restartPos,
+                                                                  bool loopSong) {
+    std::shared_ptr<const LoadedModule> loaded;
+    std::uint64_t closings = 0;
+    {
+        std::lock_guard api(Api);
+        const auto it = Modules.find(module);
+        if (it == Modules.end()) return 0;
+        loaded = it->second;
+        closings = Closings;
+    }
+    const std::uint32_t length = loaded->info.songLength;
+    if (startPos >= length) return 0;
+
+    // Building the play instance is a full load: done without any lock held.
+    std::unique_ptr<Play> play;
+    try {
+        play = std::make_unique<Play>(loaded->bytes);
+        play->Module.set_repeat_count(0);
+        play->Module.set_position_order_row(static_cast<std::int32_t>(startPos), 0);
+    } catch (const openmpt::exception&) {
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    play->Restart = static_cast<std::int32_t>(restartPos < length ? restartPos : 0);
+    play->Loop = loopSong;
+
+    std::lock_guard api(Api);
+    if (Closings != closings) return 0;  // closed meanwhile
+    if (NextPlay == 0) NextPlay = 1;
+    const MIDASmodulePlayHandle handle = NextPlay++;
+    play->Handle = handle;
+    InstallPlay(std::move(play));
+    if (Device == 0 && !Suspended && !OpenDevice()) {
+        InstallPlay(nullptr);
+        return 0;
+    }
+    return handle;
+}
+
+bool OpenMptSoundLibrary::MIDASstopModule(MIDASmodulePlayHandle playHandle) {
+    std::lock_guard api(Api);
+    if (playHandle == 0 || playHandle != CurrentPlay) return false;
+    InstallPlay(nullptr);
+    return true;
+}
+
+bool OpenMptSoundLibrary::MIDASsetPosition(MIDASmodulePlayHandle playHandle, int newPosition) {
+    std::lock_guard api(Api);
+    if (playHandle == 0 || playHandle != CurrentPlay) return false;
+    std::lock_guard audio(Audio);
+    if (!Playing || newPosition < 0 || newPosition >= Playing->Module.get_num_orders()) {
+        return false;
+    }
+    try {
+        Playing->Module.set_position_order_row(newPosition, 0);
+    } catch (const openmpt::exception&) {
+        return false;
+    }
+    Playing->EmptyReads = 0;
+    Playing->Ended = false;
+    PublishStatus(*Playing, Loops.load(std::memory_order_relaxed));
+    return true;
+}
+
+bool OpenMptSoundLibrary::MIDASsetMusicVolume(MIDASmodulePlayHandle playHandle,
+                                              unsigned volume) {
+    std::lock_guard api(Api);
+    if (playHandle == 0 || playHandle != CurrentPlay) return false;
+    std::lock_guard audio(Audio);
+    if (!Playing) return false;
+    Playing->Volume = static_cast<int>(std::min(volume, 64u));
+    return true;
+}
+
+bool OpenMptSoundLibrary::MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle,
+                                             MIDASplayStatus* status) {
+    std::lock_guard api(Api);
+    if (playHandle == 0 || playHandle != CurrentPlay || status == nullptr) return false;
+    // Loops first: the position published with it, or a later one, comes after.
+    status->songLoopCount = Loops.load(std::memory_order_acquire);
+    const std::uint64_t position = Position.load(std::memory_order_acquire);
+    status->position = static_cast<std::uint32_t>(position >> 40);
+    status->pattern = static_cast<std::uint32_t>((position >> 16) & 0xFFFFFF);
+    status->row = static_cast<std::uint32_t>(position & 0xFFFF);
+    status->syncInfo = 0;
+    return true;
+}
+
+std::string OpenMptSoundLibrary::MIDASgetVersionString() {
+    const std::uint32_t openmpt = openmpt::get_library_version();
+    SDL_version sdl{};
+    SDL_GetVersion(&sdl);
+    return "1.1 (libopenmpt " + std::to_string(openmpt >> 24) + "." +
+           std::to_string((openmpt >> 16) & 0xFF) + "." + std::to_string(openmpt & 0xFFFF) +
+           ", SDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
+           std::to_string(sdl.patch) + ")";
+}
+
+void OpenMptSoundLibrary::InstallPlay(std::unique_ptr<Play> play) {
+    CurrentPlay = play ? play->Handle : 0;
+    {
+        std::lock_guard audio(Audio);
+        std::swap(Playing, play);
+        if (Playing) {
+            PublishStatus(*Playing, 0);
+            if (Output) Output->Reset();
+        }
+    }
+    // `play` now holds the previous play, destroyed here with the audio mutex free.
+}
+
+void OpenMptSoundLibrary::PublishStatus(const Play& play, std::uint32_t loops) {
+    Position.store(PackPosition(NonNegative(play.Module.get_current_order()),
+                                NonNegative(play.Module.get_current_pattern()),
+                                NonNegative(play.Module.get_current_row())),
+                   std::memory_order_release);
+    Loops.store(loops, std::memory_order_release);
+}
+
+bool OpenMptSoundLibrary::StartAudioSubsystem() {
+    if (!AudioStarted) AudioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    return AudioStarted;
+}
+
+bool OpenMptSoundLibrary::OpenDevice() {
+    const OutputFormat format = Requested;
+    {
+        std::lock_guard audio(Audio);
+        Output.emplace(format);
+    }
+    SDL_AudioSpec want{};
+    want.freq = format.rate;
+    want.format = format.eightBit ? AUDIO_U8 : AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(format.channels);
+    want.samples = format.rate >= 32000 ? 1024 : format.rate >= 16000 ? 512 : 256;
+    want.callback = &OpenMptSoundLibrary::AudioCallback;
+    want.userdata = this;
+    auto open = [&want] {
+        SDL_AudioSpec have{};
+        return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    };
+
+    Device = StartAudioSubsystem() ? open() : 0;
+    if (Device == 0) {
+        const std::string reason = SDL_GetError();
+        if (AudioStarted) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            AudioStarted = false;
+        }
+        // The driver is chosen when the subsystem starts; the hint goes right after.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        const bool started = StartAudioSubsystem();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        Device = started ? open() : 0;
+        if (!WarnedFallback) {
+            std::fprintf(stderr, "vorkalin: no sound output (%s); playing silently\n",
+                         reason.c_str());
+            WarnedFallback = true;
+        }
+    }
+    if (Device == 0) return false;
+    SDL_PauseAudioDevice(Device, Suspended ? 1 : 0);
+    return true;
+}
+
+void OpenMptSoundLibrary::CloseDevice() {
+    if (Device == 0) return;
+    SDL_CloseAudioDevice(Device);  // waits until the callback has returned
+    Device = 0;
+}
+
+void OpenMptSoundLibrary::AudioCallback(void* self, std::uint8_t* stream, int length) {
+    static_cast<OpenMptSoundLibrary*>(self)->FillAudio(stream, length);
+}
+
+void OpenMptSoundLibrary::FillAudio(std::uint8_t* stream, int length) {
+    std::lock_guard audio(Audio);
+    const auto bytes = static_cast<std::size_t>(std::max(length, 0));
+    if (!Output) {
+        std::memset(stream, 0, bytes);
+        return;
+    }
+    const std::size_t frameBytes = Output->Format().BytesPerFrame();
+    const std::size_t frames = bytes / frameBytes;
+    std::size_t done = 0;
+    if (Playing && !Playing->Ended) {
+        Play& play = *Playing;
+        std::uint32_t loops = Loops.load(std::memory_order_relaxed);  // only we write it now
+        Output->SetVolume(play.Volume);
+        try {
+            while (done < frames) {
+                const std::size_t got =
+                    Output->Render(play.Module, frames - done, stream + done * frameBytes);
+                done += got;
+                if (done == frames) {
+                    play.EmptyReads = 0;
+                    break;
+                }
+                // The song ended inside this buffer.
+                play.EmptyReads = got == 0 ? play.EmptyReads + 1 : 0;
+                ++loops;
+                if (play.EmptyReads >= 2 || !play.Loop) {
+                    play.Ended = true;
+                    break;
+                }
+                play.Module.set_position_order_row(play.Restart, 0);
+            }
+        } catch (const openmpt::exception&) {
+            play.Ended = true;
+        }
+        PublishStatus(play, loops);
+    }
+    std::memset(stream + done * frameBytes, Output->Format().eightBit ? 0x80 : 0,
+                bytes - done * frameBytes);
+}

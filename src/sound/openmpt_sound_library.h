@@ -1,0 +1,123 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sound/render_path.h"
+#include "sound/sound_library.h"
+
+// The sound library on libopenmpt (decoding and mixing) and SDL2 (sound output).
+//
+// Loading reads the whole file into memory, keeps its bytes and takes the module's numbers,
+// title and instrument names at once (the raw header bytes of .mod, .s3m and .xm files; for the
+// other formats libopenmpt's text mapped to code page 437, '?' for what has no character there).
+// Playing builds a module instance of its own from the kept bytes, so freeing the loaded module
+// never disturbs playback. One play runs at a time: a new play ends the one before, whose handle
+// is then no longer valid. At the song's end the play restarts at its restart position and
+// counts a loop; a song that renders nothing at all stops and plays silence.
+//
+// The sound device opens at the first MIDASresume or play (never in MIDASinit), in exactly the
+// format the options ask for. When no device can be opened the library falls back to SDL's
+// "dummy" driver, which consumes sound in real time, and says so once on stderr.
+//
+// Threads: the operations may be called from any thread; they serialise on a mutex of their own
+// and none throws. SDL's audio thread renders the play, one buffer at a time under the audio
+// mutex; MIDASgetPlayStatus reads what it last published and never waits for it, while the
+// operations that change the play wait at most for the buffer being rendered. Lock order: the
+// operations' mutex, then the audio mutex. The audio mutex is never held while the device is
+// opened, closed or paused, a file is loaded or a module is destroyed.
+class OpenMptSoundLibrary final : public SoundLibrary {
+public:
+    OpenMptSoundLibrary();
+    // Closes the library when MIDASclose was not called.
+    ~OpenMptSoundLibrary() override;
+    OpenMptSoundLibrary(const OpenMptSoundLibrary&) = delete;
+    OpenMptSoundLibrary& operator=(const OpenMptSoundLibrary&) = delete;
+
+    bool MIDASstartup() override;
+    bool MIDASinit() override;
+    bool MIDASstartBackgroundPlay(int pollRate) override;
+    bool MIDASclose() override;
+
+    // MIDAS_OPTION_MIXRATE takes 8000 to 44100 Hz, MIDAS_OPTION_OUTPUTMODE the four
+    // MIDAS_MODE_* values, MIDAS_OPTION_FILTERMODE the three MIDAS_FILTER_* values; anything else
+    // is refused with false and changes nothing. Defaults: 44100 Hz, 16-bit stereo, no filter.
+    bool MIDASsetOption(int option, int value) override;
+    // Pauses the device; playback holds where it is.
+    bool MIDASsuspend() override;
+    // Applies the options (reopening the device when rate, bits or channels changed, opening it
+    // when it is not open yet) and lets playback go on. False when no device could be opened.
+    bool MIDASresume() override;
+
+    MIDASmodule MIDASloadModule(const std::string& fileName) override;
+    bool MIDASgetModuleInfo(MIDASmodule module, MIDASmoduleInfo* info) override;
+    // instNum counts from 0 up to the module's instrument count - 1.
+    bool MIDASgetInstrumentInfo(MIDASmodule module, int instNum,
+                                MIDASinstrumentInfo* info) override;
+    bool MIDASfreeModule(MIDASmodule module) override;
+
+    // Plays from arrangement entry startPos to the song's end; endPos is not used. At the end the
+    // loop count goes up and play restarts at restartPos (0 when that is past the song), or stops
+    // when loopSong is false. Starts at full volume, and opens the device unless output is
+    // suspended. Returns 0 for an unknown module, a startPos past the song's end, or when no
+    // device could be opened.
+    MIDASmodulePlayHandle MIDASplayModuleSection(MIDASmodule module, unsigned startPos,
+                                                 unsigned endPos, unsigned restartPos,
+                                                 bool loopSong) override;
+    bool MIDASstopModule(MIDASmodulePlayHandle playHandle) override;
+    // Refuses positions outside the song.
+    bool MIDASsetPosition(MIDASmodulePlayHandle playHandle, int newPosition) override;
+    // Volumes above 64 play as 64.
+    bool MIDASsetMusicVolume(MIDASmodulePlayHandle playHandle, unsigned volume) override;
+    bool MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle, MIDASplayStatus* status) override;
+
+    // "1.1 (libopenmpt <version>, SDL <version>)" with the versions of the libraries in use.
+    std::string MIDASgetVersionString() override;
+
+private:
+    struct LoadedModule;
+    struct Play;
+
+    static void AudioCallback(void* self, std::uint8_t* stream, int length);
+    void FillAudio(std::uint8_t* stream, int length);
+    // Publishes the play's position and loop count for MIDASgetPlayStatus. Audio mutex held.
+    void PublishStatus(const Play& play, std::uint32_t loops);
+
+    // The following run with the operations' mutex held and the audio mutex free.
+    bool OpenDevice();
+    void CloseDevice();
+    bool StartAudioSubsystem();
+    void InstallPlay(std::unique_ptr<Play> play);
+    void CloseLocked();
+
+    std::mutex Api;
+    std::mutex Audio;
+
+    // Guarded by Api.
+    std::unordered_map<MIDASmodule, std::shared_ptr<const LoadedModule>> Modules;
+    MIDASmodule NextModule = 1;
+    MIDASmodulePlayHandle NextPlay = 1;
+    MIDASmodulePlayHandle CurrentPlay = 0;
+    OutputFormat Requested;
+    std::uint32_t Device = 0;
+    bool AudioStarted = false;
+    bool Suspended = false;
+    bool WarnedFallback = false;
+    std::uint64_t Closings = 0;
+
+    // Guarded by Audio.
+    std::unique_ptr<Play> Playing;
+    std::optional<RenderPath> Output;
+
+    // Written by whoever holds Audio (Position first), read by MIDASgetPlayStatus without it
+    // (Loops first). Position holds order, pattern and row packed into one value so that they
+    // are always read together.
+    std::atomic<std::uint64_t> Position{0};
+    std::atomic<std::uint32_t> Loops{0};
+};

@@ -1,0 +1,164 @@
+// Loading modules and reading what they hold through the real sound library.
+
+#include <cstring>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.hpp>
+
+#include "sound/openmpt_sound_library.h"
+#include "sound_test_support.h"
+
+namespace {
+
+using namespace sound_test;
+
+std::string Text(const char* field) { return std::string(field, ::strnlen(field, 32)); }
+
+class ModuleInfoTest : public testing::TestWithParam<Format> {
+protected:
+    TempDir Dir;
+    OpenMptSoundLibrary Library;
+};
+
+TEST_P(ModuleInfoTest, NumbersTitleAndNamesAsTheFileHasThem) {
+    ModuleSpec spec = ThreeOrderSong();
+    spec.title = std::string("Caf\x82 \xB0\xDB\0hidden", 14);
+    spec.channels = 6;
+    spec.patterns.push_back(Pattern{});
+    spec.instruments = {Instrument{"\x9B lead \xE1"}, Instrument{""},
+                        Instrument{std::string("bass\0junk", 9)}};
+    const MIDASmodule module = Library.MIDASloadModule(Dir.Save("song", GetParam(), spec));
+    ASSERT_NE(module, 0u);
+
+    MIDASmoduleInfo info;
+    std::memset(&info, 0x5A, sizeof info);
+    ASSERT_TRUE(Library.MIDASgetModuleInfo(module, &info));
+    EXPECT_EQ(Text(info.songName), "Caf\x82 \xB0\xDB");
+    EXPECT_EQ(info.songName[8], '\0');
+    EXPECT_EQ(info.songLength, 3u);
+    EXPECT_EQ(info.numPatterns, 4u);
+    EXPECT_EQ(info.numChannels, 6u);
+    const unsigned instruments = GetParam() == Format::Mod ? 31 : 3;
+    EXPECT_EQ(info.numInstruments, instruments);
+
+    const std::vector<std::string> names = {"\x9B lead \xE1", "", "bass"};
+    for (unsigned i = 0; i < instruments; ++i) {
+        MIDASinstrumentInfo ins;
+        std::memset(&ins, 0x5A, sizeof ins);
+        ASSERT_TRUE(Library.MIDASgetInstrumentInfo(module, static_cast<int>(i), &ins)) << i;
+        EXPECT_EQ(Text(ins.instName), i < names.size() ? names[i] : "") << i;
+        EXPECT_TRUE(std::all_of(ins.reserved, ins.reserved + 32, [](auto b) { return b == 0; }));
+    }
+    MIDASinstrumentInfo ins;
+    EXPECT_FALSE(Library.MIDASgetInstrumentInfo(module, static_cast<int>(instruments), &ins));
+    EXPECT_FALSE(Library.MIDASgetInstrumentInfo(module, -1, &ins));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ModuleInfoTest, testing::ValuesIn(kFormats), FormatName);
+
+TEST(SoundLibraryTest, WhatIsNoModuleGivesZero) {
+    TempDir dir;
+    OpenMptSoundLibrary library;
+    const std::string text = dir.File("notes.mod");
+    ASSERT_TRUE(module_writer::SaveBytes(text, std::vector<std::uint8_t>(4000, 'a')));
+    const std::string empty = dir.File("empty.xm");
+    ASSERT_TRUE(module_writer::SaveBytes(empty, {}));
+    for (const std::string& path : {text, empty, dir.File("missing.s3m"), dir.File("")}) {
+        EXPECT_EQ(library.MIDASloadModule(path), 0u) << path;
+    }
+    MIDASmoduleInfo info;
+    EXPECT_FALSE(library.MIDASgetModuleInfo(0, &info));
+    EXPECT_FALSE(library.MIDASfreeModule(0));
+    EXPECT_EQ(library.MIDASplayModuleSection(0, 0, 0, 0, true), 0u);
+}
+
+TEST(SoundLibraryTest, TwoModulesLoadedAtOnce) {
+    TempDir dir;
+    OpenMptSoundLibrary library;
+    ModuleSpec first;
+    first.title = "first";
+    ModuleSpec second = ThreeOrderSong();
+    second.title = "second";
+    const MIDASmodule a = library.MIDASloadModule(dir.Save("a", Format::Mod, first));
+    const MIDASmodule b = library.MIDASloadModule(dir.Save("b", Format::Xm, second));
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    ASSERT_NE(a, b);
+
+    MIDASmoduleInfo info{};
+    ASSERT_TRUE(library.MIDASgetModuleInfo(a, &info));
+    EXPECT_EQ(Text(info.songName), "first");
+    ASSERT_TRUE(library.MIDASgetModuleInfo(b, &info));
+    EXPECT_EQ(Text(info.songName), "second");
+    EXPECT_EQ(info.songLength, 3u);
+
+    // A play of b goes on after b is freed; a stays loaded.
+    const MIDASmodulePlayHandle play = library.MIDASplayModuleSection(b, 0, 2, 0, true);
+    ASSERT_NE(play, 0u);
+    EXPECT_TRUE(library.MIDASfreeModule(b));
+    EXPECT_FALSE(library.MIDASfreeModule(b));
+    EXPECT_FALSE(library.MIDASgetModuleInfo(b, &info));
+    MIDASplayStatus status{};
+    EXPECT_TRUE(library.MIDASgetPlayStatus(play, &status));
+    ASSERT_TRUE(library.MIDASgetModuleInfo(a, &info));
+    EXPECT_EQ(Text(info.songName), "first");
+
+    // Handles are not given twice while their module lives.
+    const MIDASmodule c = library.MIDASloadModule(dir.Save("c", Format::S3m, first));
+    EXPECT_NE(c, 0u);
+    EXPECT_NE(c, a);
+}
+
+TEST(SoundLibraryTest, CloseFreesEverythingAndTheLibraryWorksAgain) {
+    TempDir dir;
+    OpenMptSoundLibrary library;
+    const std::string path = dir.Save("a", Format::S3m, ModuleSpec{});
+    const MIDASmodule module = library.MIDASloadModule(path);
+    const MIDASmodulePlayHandle play = library.MIDASplayModuleSection(module, 0, 0, 0, true);
+    ASSERT_NE(play, 0u);
+    EXPECT_TRUE(library.MIDASclose());
+    MIDASmoduleInfo info;
+    MIDASplayStatus status;
+    EXPECT_FALSE(library.MIDASgetModuleInfo(module, &info));
+    EXPECT_FALSE(library.MIDASgetPlayStatus(play, &status));
+
+    const MIDASmodule again = library.MIDASloadModule(path);
+    ASSERT_NE(again, 0u);
+    EXPECT_NE(library.MIDASplayModuleSection(again, 0, 0, 0, true), 0u);
+    // The destructor closes what is still open.
+}
+
+TEST(SoundLibraryTest, OptionsOutsideTheirRangesAreRefused) {
+    OpenMptSoundLibrary library;
+    struct Row {
+        int option, value;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {MIDAS_OPTION_MIXRATE, 8000, true},       {MIDAS_OPTION_MIXRATE, 44100, true},
+        {MIDAS_OPTION_MIXRATE, 7999, false},      {MIDAS_OPTION_MIXRATE, 44101, false},
+        {MIDAS_OPTION_OUTPUTMODE, 5, true},       {MIDAS_OPTION_OUTPUTMODE, 6, true},
+        {MIDAS_OPTION_OUTPUTMODE, 9, true},       {MIDAS_OPTION_OUTPUTMODE, 10, true},
+        {MIDAS_OPTION_OUTPUTMODE, 7, false},      {MIDAS_OPTION_FILTERMODE, 0, true},
+        {MIDAS_OPTION_FILTERMODE, 2, true},       {MIDAS_OPTION_FILTERMODE, 3, false},
+        {MIDAS_OPTION_FILTERMODE, -1, false},     {3, 0, false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(library.MIDASsetOption(row.option, row.value), row.accepted)
+            << row.option << " = " << row.value;
+    }
+}
+
+TEST(SoundLibraryTest, VersionNamesTheLibrariesInUse) {
+    OpenMptSoundLibrary library;
+    std::string openmpt = openmpt::string::get("library_version");  // e.g. "0.6.9+r18817.pkg"
+    openmpt = openmpt.substr(0, openmpt.find_first_of("+-"));
+    SDL_version sdl;
+    SDL_GetVersion(&sdl);
+    EXPECT_EQ(library.MIDASgetVersionString(),
+              "1.1 (libopenmpt " + openmpt + ", SDL " + std::to_string(sdl.major) + "." +
+                  std::to_string(sdl.minor) + "." + std::to_string(sdl.patch) + ")");
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// The sound that comes out, captured with SDL's disk driver (SDL_AUDIODRIVER=disk): its format
+// follows the options, volume 0 is silence, and the filter takes away high frequencies.
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "sound/openmpt_sound_library.h"
+#include "sound_test_support.h"
+
+namespace {
+
+using namespace sound_test;
+
+// The default test module plays a square wave of 32 samples at 8363 Hz.
+constexpr double kToneHz = 8363.0 / 32.0;
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Sends the device's output to a new file from the next time it opens, written without delay.
+void CaptureTo(const std::string& path) {
+    ::setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+}
+
+// Waits until the play has rendered as far as `done` says. SDL writes silence while the device
+// is paused, so the file's size says nothing of how much of the song it holds; the position
+// does, as the library publishes it after rendering each buffer.
+void WaitForPlay(SoundLibrary& library, MIDASmodulePlayHandle play,
+                 const std::function<bool(const MIDASplayStatus&)>& done) {
+    MIDASplayStatus status{};
+    ASSERT_TRUE(WaitFor([&] { return library.MIDASgetPlayStatus(play, &status) && done(status); },
+                        std::chrono::seconds(20)))
+        << "position " << status.position << ", row " << status.row << ", loops "
+        << status.songLoopCount;
+}
+
+struct Output {
+    int rate;
+    int mode;
+    int channels;
+    bool eightBit;
+    std::size_t BytesPerSecond() const {
+        return static_cast<std::size_t>(rate * channels * (eightBit ? 1 : 2));
+    }
+    friend void PrintTo(const Output& o, std::ostream* out) {
+        *out << o.rate << " Hz, " << (o.eightBit ? 8 : 16) << " bit, " << o.channels << " ch";
+    }
+};
+
+// The captured bytes read as the given format, channels mixed, scaled to -1..1.
+std::vector<double> Decode(const std::vector<std::uint8_t>& bytes, const Output& output) {
+    const std::size_t sampleBytes = output.eightBit ? 1 : 2;
+    const std::size_t frameBytes = sampleBytes * static_cast<std::size_t>(output.channels);
+    std::vector<double> mixed;
+    for (std::size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+        double sum = 0;
+        for (int c = 0; c < output.channels; ++c) {
+            const std::uint8_t* p = bytes.data() + at + static_cast<std::size_t>(c) * sampleBytes;
+            if (output.eightBit) {
+                sum += (p[0] - 128) / 128.0;
+            } else {
+                std::int16_t s;
+                std::memcpy(&s, p, 2);
+                sum += s / 32768.0;
+            }
+        }
+        mixed.push_back(sum);
+    }
+    return mixed;
+}
+
+// The signal without the silence before and after it: SDL writes silence while the device is
+// paused, which it is for a moment after opening and while the library is suspended.
+std::vector<double> Trimmed(const std::vector<double>& signal) {
+    auto sound = [](double x) { return x != 0.0; };
+    const auto first = std::find_if(signal.begin(), signal.end(), sound);
+    const auto last = std::find_if(signal.rbegin(), signal.rend(), sound).base();
+    return first < last ? std::vector<double>(first, last) : std::vector<double>{};
+}
+
+// Rising passes through zero, with a hysteresis of a tenth of the peak, per second of sound.
+double ToneHz(const std::vector<double>& untrimmed, int rate) {
+    const std::vector<double> signal = Trimmed(untrimmed);
+    if (signal.empty()) return 0;
+    double peak = 0;
+    for (double x : signal) peak = std::max(peak, std::abs(x));
+    const double h = peak / 10;
+    int rises = 0;
+    bool high = false;
+    for (double x : signal) {
+        if (!high && x > h) {
+            high = true;
+            ++rises;
+        } else if (high && x < -h) {
+            high = false;
+        }
+    }
+    return rises * static_cast<double>(rate) / static_cast<double>(signal.size());
+}
+
+class OutputFormatTest : public testing::TestWithParam<Output> {};
+
+// The device first plays in the default format; after suspend, new options and resume it plays
+// in exactly the requested one.
+TEST_P(OutputFormatTest, CapturedAudioHasTheRequestedFormat) {
+    const Output& want = GetParam();
+    TempDir dir;
+    OpenMptSoundLibrary library;
+    const MIDASmodule module = library.MIDASloadModule(dir.Save("tone", Format::Mod, {}));
+    ASSERT_NE(module, 0u);
+    const std::string before = dir.File("before.raw");
+    CaptureTo(before);
+    const MIDASmodulePlayHandle play = library.MIDASplayModuleSection(module, 0, 0, 0, true);
+    ASSERT_NE(play, 0u);
+    WaitForPlay(library, play, [](const MIDASplayStatus& s) { return s.row >= 2; });
+
+    ASSERT_TRUE(library.MIDASsuspend());
+    ASSERT_TRUE(library.MIDASsetOption(MIDAS_OPTION_MIXRATE, want.rate));
+    ASSERT_TRUE(library.MIDASsetOption(MIDAS_OPTION_OUTPUTMODE, want.mode));
+    ASSERT_TRUE(library.MIDASsetOption(MIDAS_OPTION_FILTERMODE, MIDAS_FILTER_NONE));
+    const std::string after = dir.File("after.raw");
+    CaptureTo(after);
+    MIDASplayStatus status{};
+    ASSERT_TRUE(library.MIDASgetPlayStatus(play, &status));
+    const std::uint32_t loops = status.songLoopCount;
+    ASSERT_TRUE(library.MIDASresume());
+    // Two more ends of the 0.48 s song: about a second of sound in the new format.
+    WaitForPlay(library, play, [&](const MIDASplayStatus& s) { return s.songLoopCount >= loops + 2; });
+    ASSERT_TRUE(library.MIDASclose());
+
+    const Output defaults{44100, MIDAS_MODE_16BIT_STEREO, 2, false};
+    EXPECT_NEAR(ToneHz(Decode(ReadFile(before), defaults), 44100), kToneHz, kToneHz * 0.05);
+
+    const std::vector<std::uint8_t> bytes = ReadFile(after);
+    const std::vector<double> signal = Decode(bytes, want);
+    // libopenmpt plays out the tick under way when the rate changed with the old rate's steps:
+    // the pitch is right from the next tick on, at most 0.2 s later.
+    const std::vector<double> sound = Trimmed(signal);
+    ASSERT_GT(sound.size(), static_cast<std::size_t>(want.rate) / 2);
+    EXPECT_NEAR(ToneHz({sound.begin() + want.rate / 5, sound.end()}, want.rate), kToneHz,
+                kToneHz * 0.05);
+    double peak = 0;
+    double sum = 0;
+    for (double x : signal) {
+        peak = std::max(peak, std::abs(x));
+        sum += x;
+    }
+    EXPECT_GT(peak, 0.2);
+    EXPECT_LT(std::abs(sum / static_cast<double>(signal.size())), 0.05);  // centred
+    if (want.eightBit) {
+        // Unsigned: the wave lies around 0x80. Signed bytes would sit near 0x00 and 0xFF.
+        const auto near = std::count_if(bytes.begin(), bytes.end(),
+                                        [](std::uint8_t b) { return b >= 0x40 && b <= 0xC0; });
+        EXPECT_GT(static_cast<double>(near), 0.99 * static_cast<double>(bytes.size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, OutputFormatTest,
+    testing::Values(Output{22050, MIDAS_MODE_16BIT_STEREO, 2, false},
+                    Output{44100, MIDAS_MODE_16BIT_MONO, 1, false},
+                    Output{11025, MIDAS_MODE_8BIT_STEREO, 2, true},
+                    Output{8000, MIDAS_MODE_8BIT_MONO, 1, true}),
+    [](const testing::TestParamInfo<Output>& row) {
+        return std::to_string(row.param.rate) + (row.param.eightBit ? "_8bit" : "_16bit") +
+               (row.param.channels == 2 ? "_stereo" : "_mono");
+    });
+
+// Captures the module played from its start with the given options until its song has ended
+// `loops` times.
+std::vector<std::uint8_t> CaptureFromStart(const TempDir& dir, const ModuleSpec& spec,
+                                           const Output& output, int filter, unsigned volume,
+                                           std::uint32_t loops) {
+    OpenMptSoundLibrary library;
+    const MIDASmodule module = library.MIDASloadModule(dir.Save("song", Format::Mod, spec));
+    EXPECT_NE(module, 0u);
+    EXPECT_TRUE(library.MIDASsuspend());
+    const MIDASmodulePlayHandle play = library.MIDASplayModuleSection(module, 0, 0, 0, true);
+    EXPECT_NE(play, 0u);
+    EXPECT_TRUE(library.MIDASsetOption(MIDAS_OPTION_MIXRATE, output.rate));
+    EXPECT_TRUE(library.MIDASsetOption(MIDAS_OPTION_OUTPUTMODE, output.mode));
+    EXPECT_TRUE(library.MIDASsetOption(MIDAS_OPTION_FILTERMODE, filter));
+    EXPECT_TRUE(library.MIDASsetMusicVolume(play, volume));
+    const std::string path = dir.File("capture.raw");
+    CaptureTo(path);
+    EXPECT_TRUE(library.MIDASresume());
+    WaitForPlay(library, play, [&](const MIDASplayStatus& s) { return s.songLoopCount >= loops; });
+    library.MIDASclose();
+    return ReadFile(path);
+}
+
+TEST(SoundOutputTest, VolumeZeroIsSilence) {
+    TempDir dir;
+    for (const Output& output : {Output{44100, MIDAS_MODE_16BIT_STEREO, 2, false},
+                                 Output{8000, MIDAS_MODE_8BIT_MONO, 1, true}}) {
+        SCOPED_TRACE(output.mode);
+        const auto silent = CaptureFromStart(dir, {}, output, MIDAS_FILTER_LESS, 0, 1);
+        ASSERT_FALSE(silent.empty());
+        const std::uint8_t zero = output.eightBit ? 0x80 : 0x00;
+        EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [&](auto b) { return b == zero; }));
+        // Half volume is neither silent nor as loud as full volume.
+        const auto half = Decode(CaptureFromStart(dir, {}, output, MIDAS_FILTER_NONE, 32, 1),
+                                 output);
+        const auto full = Decode(CaptureFromStart(dir, {}, output, MIDAS_FILTER_NONE, 64, 1),
+                                 output);
+        auto peak = [](const std::vector<double>& s) {
+            double p = 0;
+            for (double x : s) p = std::max(p, std::abs(x));
+            return p;
+        };
+        EXPECT_NEAR(peak(half), peak(full) / 2, peak(full) * 0.05);
+    }
+}
+
+// Share of the signal's energy in its first difference: the more high frequencies, the more.
+double HighFrequencyShare(const std::vector<double>& signal) {
+    double energy = 0;
+    double difference = 0;
+    for (std::size_t i = 1; i < signal.size(); ++i) {
+        energy += signal[i] * signal[i];
+        difference += (signal[i] - signal[i - 1]) * (signal[i] - signal[i - 1]);
+    }
+    return energy > 0 ? difference / energy : 0;
+}
+
+// A module that plays noise almost two octaves up: sound up to the top of the output's range.
+ModuleSpec NoiseSong() {
+    ModuleSpec spec;
+    spec.patterns[0].cells[0].note = module_writer::kMiddleC + 23;  // the top note of a .mod
+    std::uint32_t seed = 12345;
+    spec.instruments[0].data.resize(4096);
+    for (auto& sample : spec.instruments[0].data) {
+        seed = seed * 1103515245 + 12345;
+        sample = static_cast<std::int8_t>((seed >> 16) % 200 - 100);
+    }
+    return spec;
+}
+
+TEST(SoundOutputTest, FilterTakesAwayHighFrequencies) {
+    TempDir dir;
+    const Output output{44100, MIDAS_MODE_16BIT_MONO, 1, false};
+    double share[3];
+    for (int filter : {MIDAS_FILTER_NONE, MIDAS_FILTER_LESS, MIDAS_FILTER_MORE}) {
+        share[filter] = HighFrequencyShare(
+            Trimmed(Decode(CaptureFromStart(dir, NoiseSong(), output, filter, 64, 2), output)));
+    }
+    EXPECT_GT(share[MIDAS_FILTER_NONE], 0);
+    EXPECT_LT(share[MIDAS_FILTER_LESS], 0.8 * share[MIDAS_FILTER_NONE]);
+    EXPECT_LT(share[MIDAS_FILTER_MORE], 0.8 * share[MIDAS_FILTER_LESS]);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/module_writer.h"
+
+namespace sound_test {
+
+using module_writer::Cell;
+using module_writer::Effect;
+using module_writer::Format;
+using module_writer::Instrument;
+using module_writer::ModuleSpec;
+using module_writer::Pattern;
+
+inline constexpr Format kFormats[] = {Format::Mod, Format::S3m, Format::Xm};
+
+inline std::string FormatName(const testing::TestParamInfo<Format>& info) {
+    return module_writer::Extension(info.param);
+}
+
+// Three arrangement entries of 4, 4 and 2 rows at speed 3: 0.6 s. With `jumpBack` the last
+// entry jumps back to entry 1 on its first row instead, which also ends the song: 0.54 s.
+inline ModuleSpec ThreeOrderSong(bool jumpBack = false) {
+    ModuleSpec spec;
+    spec.speed = 3;
+    spec.orders = {0, 1, 2};
+    spec.patterns = {Pattern{4, {Cell{0, 0, module_writer::kMiddleC, 1}}},
+                     Pattern{4, {Cell{0, 1, module_writer::kMiddleC + 12, 1}}},
+                     Pattern{2, {}}};
+    if (jumpBack) {
+        spec.patterns[2].rows = 4;
+        spec.patterns[2].cells.push_back(Cell{0, 0, 0, 0, Effect::PositionJump, 1});
+    }
+    return spec;
+}
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vorkalin-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) Path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string File(const std::string& name) const { return (Path / name).string(); }
+
+    // Writes the module and returns its path.
+    std::string Save(const std::string& name, Format format, const ModuleSpec& spec) const {
+        const std::string path = File(name + "." + module_writer::Extension(format));
+        EXPECT_TRUE(module_writer::SaveBytes(path, module_writer::Write(format, spec)));
+        return path;
+    }
+
+private:
+    std::filesystem::path Path;
+};
+
+// Polls `done` every few milliseconds until it holds or `limit` has passed; returns its last
+// answer.
+inline bool WaitFor(const std::function<bool()>& done,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace sound_test
