@@ -179,7 +179,7 @@ bool OpenMptSoundLibrary::MIDASresume() {
         SDL_PauseAudioDevice(Device, 0);
         return true;
     }
-    return OpenDevice();
+    return CurrentPlay == 0 || OpenDevice();
 }
 
 MIDASmodule OpenMptSoundLibrary::MIDASloadModule(const std::string& fileName) {

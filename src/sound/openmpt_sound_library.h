@@ -22,8 +22,8 @@
 // is then no longer valid. At the song's end the play restarts at its restart position and
 // counts a loop; a song that renders nothing at all stops and plays silence.
 //
-// The sound device opens at the first MIDASresume or play (never in MIDASinit), in exactly the
-// format the options ask for. When no device can be opened the library falls back to SDL's
+// The sound device opens at the first play, or at a MIDASresume while something plays (never in
+// MIDASinit), in exactly the format the options ask for. When no device can be opened the library falls back to SDL's
 // "dummy" driver, which consumes sound in real time, and says so once on stderr.
 //
 // Threads: the operations may be called from any thread; they serialise on a mutex of their own
@@ -52,7 +52,10 @@ public:
     // Pauses the device; playback holds where it is.
     bool MIDASsuspend() override;
     // Applies the options (reopening the device when rate, bits or channels changed, opening it
-    // when it is not open yet) and lets playback go on. False when no device could be opened.
+    // when it is not open yet and something plays) and lets playback go on. With nothing playing
+    // and no device open it only keeps the options: the device then opens at the next play, so a
+    // program that sets its options at start-up touches no sound device until it plays. False
+    // when no device could be opened.
     bool MIDASresume() override;
 
     MIDASmodule MIDASloadModule(const std::string& fileName) override;

@@ -129,6 +129,27 @@ TEST(SoundLibraryTest, CloseFreesEverythingAndTheLibraryWorksAgain) {
     // The destructor closes what is still open.
 }
 
+// The program sets its output options while its window is being built; no sound device may
+// open (and no sound server be asked) before the first song plays.
+TEST(SoundLibraryTest, OptionsWithNothingPlayingOpenNoDevice) {
+    TempDir dir;
+    OpenMptSoundLibrary library;
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    library.MIDASstartup();
+    library.MIDASinit();
+    library.MIDASstartBackgroundPlay(50);
+    EXPECT_TRUE(library.MIDASsetOption(MIDAS_OPTION_MIXRATE, 22050));
+    EXPECT_TRUE(library.MIDASsetOption(MIDAS_OPTION_OUTPUTMODE, MIDAS_MODE_8BIT_MONO));
+    EXPECT_TRUE(library.MIDASsetOption(MIDAS_OPTION_FILTERMODE, MIDAS_FILTER_LESS));
+    EXPECT_TRUE(library.MIDASresume());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+
+    const MIDASmodule module = library.MIDASloadModule(dir.Save("a", Format::Xm, ModuleSpec{}));
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_NE(library.MIDASplayModuleSection(module, 0, 0, 0, true), 0u);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
 TEST(SoundLibraryTest, OptionsOutsideTheirRangesAreRefused) {
     OpenMptSoundLibrary library;
     struct Row {
