@@ -11,4 +11,4 @@ $SUDO apt-get install -y --no-install-recommends \
   libopenmpt-dev libsdl2-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-liberation2 \
-  xvfb xauth x11-utils openbox
+  xvfb xauth x11-utils xdotool openbox imagemagick libxcb1-dev

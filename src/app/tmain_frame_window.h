@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
+#include <QTimer>
+
+#include <array>
 
 class lpMIDASPlayer;
 class QMenu;
 class TDiskFrameWindow;
 class TInstrFrameWindow;
 class TMainDialog;
+class TrayIcon;
 struct TBinaryConfig;
 
 // The main frame: a fixed-size top-level window (no maximise) holding the main dialog, with
@@ -15,7 +20,8 @@ struct TBinaryConfig;
 // It owns the two lower frames (playlist and instruments), docks them 2 pixels below its outer
 // frame at its width, follows every move of its own, shows or hides them by DiskVisible and
 // InstrVisible, and hides itself on minimise when MinimizeToTray is set and a tray is there.
-// Menu commands go to MainDialog->Command(id). User-interface thread only.
+// Menu commands go to MainDialog->Command(id). Closing the frame ends the event loop with exit
+// code 0, as "E&xit" does; the program's shutdown follows. User-interface thread only.
 class TMainFrameWindow : public QMainWindow {
     Q_OBJECT
 
@@ -25,9 +31,16 @@ public:
                      QWidget* parent = nullptr);
     ~TMainFrameWindow() override;
 
+    // The tray icon whose availability decides whether minimising hides the frame. Without
+    // one (or while the desktop offers no tray) the frame minimises normally.
+    void SetTrayIcon(TrayIcon* tray) { Tray_ = tray; }
+
     // Runs the client's set-up, creates the lower frames and their dialogs, places them and
-    // assigns the menu bar, in that order.
+    // assigns the menu bar, in that order; then gives the frame its first place on the screen.
     void SetupWindow();
+    // Clean-up before the windows go, on every way out: the main dialog's, then the playlist
+    // dialog's and the instruments dialog's. The frame is destroyed afterwards.
+    void CleanupWindow();
 
     // Docks, shows or hides the lower frames (or hides the minimised main frame).
     void PlaceChildFrames();
@@ -43,6 +56,36 @@ public:
     TDiskFrameWindow* DiskFrame = nullptr;
     TInstrFrameWindow* InstrFrame = nullptr;
     QMenu* ContextMenu = nullptr;
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // The first place of the frame: the frame and its shown lower frames centred together on
+    // the screen, so the docked frames are on the screen too (a window manager placing the
+    // frame by itself may put it where the lower frames fall off the screen's edge).
+    void PlaceOnScreen();
+    // The outer frame's geometry where it really is right now (see ClientScreenPosition).
+    QRect OuterGeometry() const;
+    // Docks again when the frame was moved without a move event reaching us (window-manager
+    // drags report their end only).
+    void FollowFrame();
+    bool TrayAvailable() const;
+    void RouteCommand(int id);
+
+    TMainDialog* Client_;
+    lpMIDASPlayer& Player_;
+    TBinaryConfig& Config_;
+    TrayIcon* Tray_ = nullptr;
+    std::array<QMenu*, 4> BarPopups_{};
+    bool FollowsByQuery_ = false;
+    QTimer FollowTimer_;
+    QRect DockedTo_; // the outer geometry the lower frames were last placed for
 };
 
 // The one main frame, or null.

@@ -36,7 +36,9 @@ public:
     ~TMainDialog() override;
 
     // Set-up once the window exists: InitControls, ApplyOutputOptions, the tray icon, the timer,
-    // the hand-over section, SyncModes, and a queued refresh of everything (RefreshAll).
+    // the hand-over section, SyncModes, and a queued refresh of everything (RefreshAll). From
+    // here on the tray icon's double-click shows the application and its context request opens
+    // the tray menu at the cursor.
     void SetupWindow();
     // Clean-up before the window goes: stops the timer, closes the hand-over section and
     // removes the tray icon.
@@ -51,10 +53,23 @@ public:
     // The queued refresh after set-up: instruments, modes, module information, transport state.
     void RefreshAll();
 
+    // Hands the play modes of the settings to the engine (automatic direction, wrap mode) and
+    // shows them on the toggles and as check marks in the tray menu and the main frame's
+    // "&Options" and "&Windows" menus.
     void SyncModes();
+    // Enables the transport controls for the engine's state, makes Stop (while playing) or Play
+    // the default button, and shows the engine's state as the tray image.
     void UpdateTransportState();
+    // Shows the loaded module's title, file name, type, arrangement, patterns, channels and
+    // instruments ("n/a" in every field when nothing is loaded) and sets the position slider's
+    // range; updates the transport state first.
     void UpdateModuleInfo();
+    // Shows the song position on the slider, in the arrangement field and in the tray tip
+    // ("<title> - <position>/<song length>"), unless that position is shown already. With
+    // nothing loaded it shows "n/a" in the field and the tip.
     void UpdatePosition();
+    // Pauses the engine, sends the settings' mixing rate, output mode and filter to the sound
+    // library, resumes, and sets the engine's volume from the settings.
     void ApplyOutputOptions();
 
     // Sets the check marks of the mode and window items of `menu` from the settings. Items
@@ -65,7 +80,8 @@ public:
     QMenu* TrayMenu() const { return TrayMenu_; }
     // The control with the given id, or null.
     QWidget* Control(int id) const { return Controls_.value(id, nullptr); }
-    // The position last shown by UpdatePosition; -1 until the first one.
+    // The position last shown by UpdatePosition; -1 until the first one and after every
+    // refresh of the module information.
     int LastShownPosition() const { return LastShownPosition_; }
 
 protected:
@@ -73,7 +89,66 @@ protected:
     void reject() override; // Escape must not close the main window's client.
 
 private:
-    // Members are declared here by the dialog's implementation.
+    // One row of the response table: a command id and the member that handles it.
+    struct ResponseRow {
+        int id;
+        void (TMainDialog::*handler)();
+    };
+    static const ResponseRow ResponseTable[];
+
+    void CreateControls();
+    void InitControls();
+
+    // The receiving end of the single-instance hand-over. Until that hand-over exists there is
+    // no section: creating opens nothing, polling finds nothing and closing has nothing to close.
+    void CreateHandOverSection();
+    void PollHandOverSection();
+    void CloseHandOverSection();
+
+    // Transport commands.
+    void CmPlay();
+    void CmStop();
+    void CmStepForward();
+    void CmStepBack();
+    void CmPositionSlider();
+    void CmVolumeSlider();
+    void CmNextTitle();
+    void CmPreviousTitle();
+    void CmAuto();
+    // The refresh that follows every move to another title by command.
+    void ShowTitleMove();
+
+    // Mode commands of the dialog's toggles (they read the toggle's state after the click).
+    void CmRepeatOneToggle();
+    void CmRepeatToggle();
+    void CmShuffleToggle();
+    void CmForwardToggle();
+    void CmBackwardToggle();
+    // Mode commands of the menus (they invert the field).
+    void CmMenuShuffle();
+    void CmMenuForward();
+    void CmMenuBackward();
+    void CmMenuRepeatOne();
+    void CmMenuRepeat();
+    // "&Disk" and "&Instr." toggles and their window-menu twins.
+    void CmToggleDisk();
+    void CmToggleInstruments();
+
+    // Menu commands.
+    void CmShowApp();
+    void CmQuit();
+    void CmHelp();
+    void CmPreferences();
+    void CmInfo();
+    void CmDiskNewOpen();
+    void CmDiskSave();
+    void CmDiskSaveAs();
+
+    bool IsChecked(int id) const;
+    void SetChecked(int id, bool checked);
+    void SetEnabled(int id, bool enabled);
+    void SetText(int id, const QString& text);
+
     lpMIDASPlayer& Player_;
     SoundLibrary& Sound_;
     TBinaryConfig& Config_;
@@ -83,6 +158,9 @@ private:
     QFont TitleFont_;
     QBasicTimer Timer_;
     int LastShownPosition_ = -1;
+    QSlider* PositionSlider_ = nullptr;
+    QSlider* VolumeSlider_ = nullptr;
+    QButtonGroup* OrderGroup_ = nullptr; // the three play-order radio toggles
 };
 
 // The one main dialog, or null.

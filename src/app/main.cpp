@@ -1,0 +1,40 @@
+#include "app/binary_config.h"
+#include "app/tmain_app.h"
+#include "engine/lp_midas_player.h"
+#include "platform/binary_value_store.h"
+#include "sound/openmpt_sound_library.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The lower frames are docked by positioning top-level windows, which X11 allows and Wayland
+// does not: under a Wayland session with XWayland at hand, ask Qt for X11 unless the user
+// chose a platform.
+void PreferX11ForDocking() {
+    if (std::getenv("WAYLAND_DISPLAY") != nullptr && std::getenv("DISPLAY") != nullptr &&
+        std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    PreferX11ForDocking();
+    // The program turns SIGINT and SIGTERM into its orderly shutdown itself; SDL must not
+    // take them over when the sound output starts.
+    ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
+
+    OpenMptSoundLibrary sound;
+    lpMIDASPlayer player(sound);
+    Player = &player;
+    int code = 0;
+    {
+        FileBinaryValueStore store;
+        TMainApp app(argc, argv, player, sound, Config, store);
+        code = app.Run();
+    }
+    Player = nullptr;
+    return code;
+}

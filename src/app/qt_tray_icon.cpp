@@ -1,0 +1,96 @@
+#include "app/qt_tray_icon.h"
+
+#include "resources/icons.h"
+
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
+
+namespace {
+
+const char* ImageName(TrayIcon::Image image) {
+    switch (image) {
+    case TrayIcon::Image::Play:
+        return "ICO_PLAY";
+    case TrayIcon::Image::Small:
+        return "ICO_SMALL";
+    case TrayIcon::Image::Nothing:
+        return "ICO_NOTHING";
+    }
+    return "ICO_SMALL";
+}
+
+} // namespace
+
+QtTrayIcon::QtTrayIcon(QObject* parent) : QObject(parent) {
+    connect(&Icon_, &QSystemTrayIcon::activated, this, &QtTrayIcon::OnActivated);
+}
+
+QtTrayIcon::~QtTrayIcon() = default;
+
+bool QtTrayIcon::TrayAddIcon(Image image, const QString& tip) {
+    TraySetIcon(image);
+    TraySetTip(tip);
+    // Shown even without a tray: Qt adds the icon once a tray appears.
+    Icon_.show();
+    return IsAvailable();
+}
+
+void QtTrayIcon::TrayDeleteIcon() {
+    Icon_.hide();
+}
+
+void QtTrayIcon::TraySetTip(const QString& tip) {
+    Icon_.setToolTip(CutTip(tip));
+}
+
+void QtTrayIcon::TraySetIcon(Image image) {
+    Image_ = image;
+    Icon_.setIcon(ImageIcon(image));
+}
+
+bool QtTrayIcon::IsAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void QtTrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick:
+        if (OnDoubleClick)
+            OnDoubleClick();
+        break;
+    case QSystemTrayIcon::Trigger:
+        if (ActivationStandsForDoubleClick() && OnDoubleClick)
+            OnDoubleClick();
+        break;
+    case QSystemTrayIcon::Context:
+        if (OnContextMenu)
+            OnContextMenu(QCursor::pos());
+        break;
+    default:
+        break;
+    }
+}
+
+bool QtTrayIcon::ActivationStandsForDoubleClick() {
+    if (!ActivationIsDoubleClick_) {
+        // Asked at the first click, not at start-up: the D-Bus query may take a while.
+        bool statusNotifier = QGuiApplication::platformName() != QLatin1String("xcb");
+        if (!statusNotifier) {
+            const QDBusConnection bus = QDBusConnection::sessionBus();
+            statusNotifier = bus.isConnected() && bus.interface() != nullptr &&
+                             bus.interface()->isServiceRegistered(
+                                 QStringLiteral("org.kde.StatusNotifierWatcher"));
+        }
+        ActivationIsDoubleClick_ = statusNotifier;
+    }
+    return *ActivationIsDoubleClick_;
+}
+
+const QIcon& QtTrayIcon::ImageIcon(Image image) {
+    QIcon& icon = Images_[static_cast<std::size_t>(image)];
+    if (icon.isNull())
+        icon = ProgramIcon(ImageName(image));
+    return icon;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/tray_icon.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include <array>
+#include <optional>
+
+// The tray icon on the desktop's notification area, through QSystemTrayIcon.
+//
+// The three images are the program's "ICO_PLAY", "ICO_SMALL" and "ICO_NOTHING". A double-click
+// calls OnDoubleClick and a right click OnContextMenu with the cursor's position. Tray hosts
+// that speak the StatusNotifierItem protocol over D-Bus never report a double-click; there the
+// activation click stands for it. (Rule used: the activation click stands for a double-click
+// unless the program runs on X11 without a StatusNotifierWatcher on the session bus, that is,
+// with an XEmbed tray, which reports both clicks of a double-click.) The icon stays hidden until
+// TrayAddIcon. User-interface thread only; needs a QApplication.
+class QtTrayIcon final : public QObject, public TrayIcon {
+    Q_OBJECT
+
+public:
+    explicit QtTrayIcon(QObject* parent = nullptr);
+    ~QtTrayIcon() override;
+
+    bool TrayAddIcon(Image image, const QString& tip) override;
+    void TrayDeleteIcon() override;
+    void TraySetTip(const QString& tip) override;
+    void TraySetIcon(Image image) override;
+    bool IsAvailable() const override;
+
+    // The icon as Qt shows it (for tests: its tip, its image, its activation signal).
+    QSystemTrayIcon& Icon() { return Icon_; }
+    // The image last given (Small until the first TrayAddIcon or TraySetIcon).
+    Image CurrentImage() const { return Image_; }
+
+private:
+    void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    bool ActivationStandsForDoubleClick();
+    const QIcon& ImageIcon(Image image);
+
+    QSystemTrayIcon Icon_;
+    std::array<QIcon, 3> Images_;
+    Image Image_ = Image::Small;
+    std::optional<bool> ActivationIsDoubleClick_;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class BinaryValueStore;
+class QApplication;
+class QSplashScreen;
+class QtTrayIcon;
+class SoundLibrary;
+class TExitSignals;
+class TMainFrameWindow;
+class lpMIDASPlayer;
+struct TBinaryConfig;
+
+// The application: the path from start-up to the event loop and back.
+//
+// Construction decides whether this process is the program's only instance, seeds the random
+// generator and fills the settings (defaults, then the stored value on top). Run shows the
+// splash bitmap when ShowSplash is set, builds the main frame with the main dialog and the lower
+// frames, runs the event loop until it ends (command 1100, closing the main frame, SIGTERM,
+// SIGINT, SIGHUP or the session manager's quit, all with exit code 0) and then cleans up and
+// destroys the windows. The destructor saves the settings, so every way out saves them after
+// the windows have stored their last values.
+//
+// The player and the sound library exist before the application and outlive it (main() owns
+// that order). User-interface thread only.
+class TMainApp {
+public:
+    // The name of the application, passed to Qt and shown as the caption of its first boxes.
+    static constexpr const char* kName = "vorKalin";
+    // The splash bitmap's file name: looked up in the current directory, then in the
+    // installed data folder.
+    static constexpr const char* kSplashFile = "vorkalin.bmp";
+    // How long the splash stays up, in milliseconds; start-up does not wait for it.
+    static constexpr int kSplashTimeoutMs = 3000;
+
+    // `argc` and `argv` must live as long as the application. `config` is filled here from
+    // its defaults and `store`.
+    TMainApp(int& argc, char** argv, lpMIDASPlayer& player, SoundLibrary& sound,
+             TBinaryConfig& config, BinaryValueStore& store);
+    // Saves the settings.
+    ~TMainApp();
+
+    TMainApp(const TMainApp&) = delete;
+    TMainApp& operator=(const TMainApp&) = delete;
+
+    // Builds and shows the windows, runs the event loop and cleans up. Returns the loop's exit
+    // code. Creates the QApplication when none exists yet (tests bring their own).
+    int Run();
+
+    // The single-instance test: whether another instance of the program runs already.
+    // Always false until the hand-over to a running instance is built: every start is a full
+    // instance for now.
+    static bool IsSecondInstance();
+
+    // The splash bitmap's path: kSplashFile in the current directory when it exists there,
+    // else in the installed data folder when it exists there, else empty.
+    static QString FindSplashBitmap();
+
+    // The main frame while Run runs, else null.
+    TMainFrameWindow* Frame() const { return Frame_; }
+    // The splash window while it is up, else null.
+    QSplashScreen* Splash() const;
+
+private:
+    void CreateMainWindow();
+    void ShowSplash();
+    void DestroyWindows();
+
+    int& Argc_;
+    char** Argv_;
+    lpMIDASPlayer& Player_;
+    SoundLibrary& Sound_;
+    TBinaryConfig& Config_;
+    BinaryValueStore& Store_;
+    std::unique_ptr<QApplication> OwnApplication_;
+    std::unique_ptr<TExitSignals> ExitSignals_;
+    std::unique_ptr<QtTrayIcon> Tray_;
+    TMainFrameWindow* Frame_ = nullptr;
+    QPointer<QSplashScreen> Splash_;
+};
+
+// The program's one player: created by main() before the application, destroyed after it.
+// Null outside main().
+extern lpMIDASPlayer* Player;

@@ -1,0 +1,270 @@
+#include "app/tmain_frame_window.h"
+
+#include "app/binary_config.h"
+#include "app/tdisk_frame_window.h"
+#include "app/tinstr_frame_window.h"
+#include "app/tray_icon.h"
+#include "app/x11_window.h"
+#include "resources/command_ids.h"
+#include "resources/icons.h"
+#include "resources/menu_tables.h"
+#include "ui/auxiliary/tinstr_dialog.h"
+#include "ui/main/tmain_dialog.h"
+#include "ui/menu_builder.h"
+#include "ui/playlist/tdisk_dialog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <algorithm>
+
+TMainFrameWindow* MainFrame = nullptr;
+
+namespace {
+
+// How often the frame's real position is checked while it is shown: often enough that the
+// lower frames keep up with a drag, rarely enough to cost nothing (one X round trip).
+constexpr int kFollowIntervalMs = 50;
+
+// Room for the window manager's title bar and border, which are not known before the first show.
+constexpr int kDecorationAllowance = 30;
+
+constexpr Qt::WindowFlags kFrameFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                        Qt::WindowCloseButtonHint;
+
+// The size the client dialog asks for: its fixed size when it has one.
+QSize ClientSize(const QWidget* client) {
+    if (client->minimumSize() == client->maximumSize() && !client->minimumSize().isEmpty())
+        return client->minimumSize();
+    if (client->testAttribute(Qt::WA_Resized))
+        return client->size();
+    return client->sizeHint();
+}
+
+// "&Empty" has no handler in the main dialog; it stays unavailable in the frame's menus until
+// the playlist window offers it.
+void DisableUnhandledItems(QMenu* popup) {
+    if (QAction* empty = FindMenuAction(popup, cmd::Empty))
+        empty->setEnabled(false);
+}
+
+} // namespace
+
+TMainFrameWindow::TMainFrameWindow(TMainDialog* client, lpMIDASPlayer& player,
+                                   TBinaryConfig& config, QWidget* parent)
+    : QMainWindow(parent, kFrameFlags), Client_(client), Player_(player), Config_(config) {
+    setWindowTitle(QStringLiteral("vorKalin"));
+    QIcon icon;
+    icon.addPixmap(ProgramIcon("ICO_MAIN").pixmap(32, 32));
+    icon.addPixmap(ProgramIcon("ICO_SMALL").pixmap(16, 16));
+    setWindowIcon(icon);
+    if (Client_ != nullptr)
+        setCentralWidget(Client_);
+
+    ContextMenu = new QMenu(this);
+    for (const MenuPopupRow& popup : MnuMain()) {
+        QMenu* menu = BuildMenu(
+            popup.items, ContextMenu, [this](int id) { RouteCommand(id); },
+            QString::fromUtf8(popup.text));
+        DisableUnhandledItems(menu);
+        ContextMenu->addMenu(menu);
+    }
+
+    // Elsewhere than on X11 the frame's position as Qt knows it is the real one.
+    FollowsByQuery_ = QGuiApplication::platformName() == QLatin1String("xcb");
+    FollowTimer_.setInterval(kFollowIntervalMs);
+    connect(&FollowTimer_, &QTimer::timeout, this, &TMainFrameWindow::FollowFrame);
+    MainFrame = this;
+}
+
+TMainFrameWindow::~TMainFrameWindow() {
+    if (MainFrame == this)
+        MainFrame = nullptr;
+}
+
+void TMainFrameWindow::SetupWindow() {
+    if (Client_ != nullptr)
+        Client_->SetupWindow();
+
+    auto* diskDialog = new TDiskDialog(Player_, Config_);
+    DiskFrame = new TDiskFrameWindow(diskDialog, this);
+    auto* instrDialog = new TInstrDialog(Player_);
+    InstrFrame = new TInstrFrameWindow(instrDialog, this);
+    for (QWidget* frame : {static_cast<QWidget*>(DiskFrame), static_cast<QWidget*>(InstrFrame)})
+        frame->setAttribute(Qt::WA_ShowWithoutActivating);
+    diskDialog->SetupWindow();
+    instrDialog->SetupWindow();
+
+    PlaceChildFrames();
+
+    auto* bar = new QMenuBar(this);
+    for (std::size_t i = 0; i < MnuMain().size() && i < BarPopups_.size(); ++i) {
+        const MenuPopupRow& popup = MnuMain()[i];
+        BarPopups_[i] = BuildMenu(
+            popup.items, bar, [this](int id) { RouteCommand(id); }, QString::fromUtf8(popup.text));
+        DisableUnhandledItems(BarPopups_[i]);
+        bar->addMenu(BarPopups_[i]);
+    }
+    setMenuBar(bar);
+
+    const QSize client = Client_ != nullptr ? ClientSize(Client_) : QSize(0, 0);
+    setFixedSize(client.width(), client.height() + bar->sizeHint().height());
+    PlaceOnScreen();
+}
+
+void TMainFrameWindow::PlaceOnScreen() {
+    const QScreen* display = screen();
+    if (display == nullptr)
+        return;
+    int groupHeight = kDecorationAllowance + height();
+    if (Config_.DiskVisible != 0 && DiskFrame != nullptr)
+        groupHeight += 2 + DiskFrame->FrameHeight();
+    if (Config_.InstrVisible != 0 && InstrFrame != nullptr)
+        groupHeight += 2 + InstrFrame->FrameHeight();
+    const QRect area = display->availableGeometry();
+    move(area.x() + std::max(0, (area.width() - width()) / 2),
+         area.y() + std::max(0, (area.height() - groupHeight) / 2));
+}
+
+void TMainFrameWindow::CleanupWindow() {
+    FollowTimer_.stop();
+    if (Client_ != nullptr)
+        Client_->CleanupWindow();
+    if (DiskFrame != nullptr)
+        DiskFrame->Dialog()->CleanupWindow();
+    if (InstrFrame != nullptr)
+        InstrFrame->Dialog()->CleanupWindow();
+}
+
+void TMainFrameWindow::PlaceChildFrames() {
+    if (isMinimized()) {
+        if (Config_.MinimizeToTray != 0 && TrayAvailable()) {
+            // Hiding inside the state change itself is undone when the program minimised the
+            // frame on its own (showMinimized() shows it again afterwards).
+            QTimer::singleShot(0, this, [this] {
+                if (isMinimized())
+                    hide();
+            });
+        }
+        return;
+    }
+    if (!isVisible())
+        return;
+
+    const QRect outer = OuterGeometry();
+    DockedTo_ = outer;
+    int top = outer.bottom() + 3; // 2 pixels below the frame's last row
+    if (DiskFrame != nullptr) {
+        if (Config_.DiskVisible != 0) {
+            DiskFrame->setGeometry(outer.x(), top, outer.width(), DiskFrame->FrameHeight());
+            DiskFrame->show();
+            top += DiskFrame->FrameHeight() + 2;
+        } else {
+            DiskFrame->hide();
+        }
+    }
+    if (InstrFrame != nullptr) {
+        if (Config_.InstrVisible != 0) {
+            InstrFrame->setGeometry(outer.x(), top, outer.width(), InstrFrame->FrameHeight());
+            InstrFrame->show();
+        } else {
+            InstrFrame->hide();
+        }
+    }
+}
+
+void TMainFrameWindow::ShowApp() {
+    showNormal();
+    raise();
+    activateWindow();
+    PlaceChildFrames();
+}
+
+QMenu* TMainFrameWindow::MenuBarPopup(int position) const {
+    if (position < 0 || position >= static_cast<int>(BarPopups_.size()))
+        return nullptr;
+    return BarPopups_[static_cast<std::size_t>(position)];
+}
+
+QMenu* TMainFrameWindow::ContextMenuPopup(int position) const {
+    const QList<QAction*> actions = ContextMenu->actions();
+    if (position < 0 || position >= actions.size())
+        return nullptr;
+    return actions[position]->menu();
+}
+
+void TMainFrameWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    PlaceChildFrames();
+}
+
+void TMainFrameWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    PlaceChildFrames();
+    // The window manager adds its frame only after the window is mapped.
+    QTimer::singleShot(0, this, &TMainFrameWindow::PlaceChildFrames);
+    if (FollowsByQuery_)
+        FollowTimer_.start();
+}
+
+void TMainFrameWindow::hideEvent(QHideEvent* event) {
+    FollowTimer_.stop();
+    QMainWindow::hideEvent(event);
+}
+
+void TMainFrameWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (isMinimized()) {
+        // Owned windows go with their owner, whether or not the owner stays on the taskbar.
+        FollowTimer_.stop();
+        if (DiskFrame != nullptr)
+            DiskFrame->hide();
+        if (InstrFrame != nullptr)
+            InstrFrame->hide();
+    } else if (isVisible() && FollowsByQuery_) {
+        FollowTimer_.start();
+    }
+    PlaceChildFrames();
+}
+
+void TMainFrameWindow::closeEvent(QCloseEvent* event) {
+    // The windows stay until the program's shutdown has cleaned them up.
+    event->ignore();
+    QCoreApplication::exit(0);
+}
+
+void TMainFrameWindow::contextMenuEvent(QContextMenuEvent* event) {
+    ContextMenu->popup(event->globalPos());
+}
+
+QRect TMainFrameWindow::OuterGeometry() const {
+    QRect outer = frameGeometry();
+    if (const std::optional<QPoint> client = ClientScreenPosition(this)) {
+        const QPoint margins = geometry().topLeft() - outer.topLeft();
+        outer.moveTopLeft(*client - margins);
+    }
+    return outer;
+}
+
+void TMainFrameWindow::FollowFrame() {
+    if (!isVisible() || isMinimized())
+        return;
+    if (OuterGeometry() != DockedTo_)
+        PlaceChildFrames();
+}
+
+bool TMainFrameWindow::TrayAvailable() const {
+    return Tray_ != nullptr && Tray_->IsAvailable();
+}
+
+void TMainFrameWindow::RouteCommand(int id) {
+    if (Client_ != nullptr)
+        Client_->Command(id);
+}

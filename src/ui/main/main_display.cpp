@@ -1,0 +1,116 @@
+// The main dialog's tick and its information display.
+
+#include "ui/main/tmain_dialog.h"
+
+#include "app/binary_config.h"
+#include "app/tray_icon.h"
+#include "engine/lp_midas_player.h"
+#include "resources/command_ids.h"
+#include "ui/auxiliary/tinstr_dialog.h"
+#include "ui/playlist/tdisk_dialog.h"
+
+#include <QFile>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <string>
+
+namespace {
+
+const QString kNotAvailable = QStringLiteral("n/a");
+
+QString PathText(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+// The part of the path after its last '/'; the whole path when it has none.
+QString FileNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return PathText(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// The part of the whole path after its last '.', even when that dot is in a folder's name.
+QString TypeOf(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return QStringLiteral("No type");
+    return PathText(path.substr(dot + 1));
+}
+
+QString PositionText(int position, int songLength) {
+    return QString::number(position + 1) + QLatin1Char('/') + QString::number(songLength);
+}
+
+// The first characters of `tip` that fit the tray's tip, never splitting a surrogate pair.
+QString FitTip(const QString& tip) {
+    QString cut = TrayIcon::CutTip(tip);
+    if (cut.size() < tip.size() && !cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+    return cut;
+}
+
+} // namespace
+
+void TMainDialog::EvTimer(int timerId) {
+    if (timerId != kTimerId) return;
+    PollHandOverSection();
+    Player_.Poll();
+    if (Player_.TakeTitleChanged()) {
+        UpdateModuleInfo();
+        if (DiskDialog != nullptr) DiskDialog->MarkCurrentTitle();
+        if (InstrDialog != nullptr) InstrDialog->UpdateInstruments();
+    }
+    UpdatePosition();
+}
+
+void TMainDialog::RefreshAll() {
+    if (InstrDialog != nullptr) InstrDialog->UpdateInstruments();
+    SyncModes();
+    UpdateModuleInfo();
+    UpdateTransportState();
+}
+
+void TMainDialog::UpdateModuleInfo() {
+    UpdateTransportState();
+    // Another title may be shown from here on, so the next position display runs in full and
+    // the tray tip names the new title even when the position stayed the same.
+    LastShownPosition_ = -1;
+    const QSignalBlocker blocker(PositionSlider_);
+    if (!Player_.HasState(psLoaded)) {
+        for (int id = cmd::Title; id <= cmd::Instruments; ++id) SetText(id, kNotAvailable);
+        PositionSlider_->setRange(0, 0);
+        return;
+    }
+
+    SetText(cmd::Title, QString::fromUtf8(Player_.GetCurrentName()));
+    Tray_.TraySetIcon(Player_.HasState(psPlaying) ? TrayIcon::Image::Play
+                                                  : TrayIcon::Image::Small);
+    const std::string path = Player_.GetCurrentPath();
+    SetText(cmd::FileName, FileNameOf(path));
+    SetText(cmd::Type, TypeOf(path));
+    const int songLength = Player_.GetSongLength();
+    SetText(cmd::Arrangement, PositionText(PositionSlider_->value(), songLength));
+    SetText(cmd::Patterns, QString::number(Player_.GetNumPatterns()));
+    SetText(cmd::Channels, QString::number(Player_.GetNumChannels()));
+    SetText(cmd::Instruments, QString::number(Player_.GetNumInstruments()));
+    PositionSlider_->setRange(0, songLength - 1);
+}
+
+void TMainDialog::UpdatePosition() {
+    const QSignalBlocker blocker(PositionSlider_);
+    if (!Player_.HasState(psLoaded)) {
+        PositionSlider_->setValue(0);
+        SetText(cmd::Arrangement, kNotAvailable);
+        Tray_.TraySetTip(kNotAvailable);
+        return;
+    }
+
+    const int position =
+        Player_.HasState(psPlaying) ? Player_.GetPosition() : PositionSlider_->value();
+    if (position == LastShownPosition_) return;
+    // While the user holds the thumb it stays where the mouse put it; the choice counts at release.
+    if (!PositionSlider_->isSliderDown()) PositionSlider_->setValue(position);
+    const int songLength = Player_.GetSongLength();
+    SetText(cmd::Arrangement, PositionText(position, songLength));
+    LastShownPosition_ = position;
+    Tray_.TraySetTip(FitTip(QString::fromUtf8(Player_.GetCurrentName()) + QStringLiteral(" - ") +
+                            PositionText(position, songLength)));
+}

@@ -1,0 +1,328 @@
+// The main frame with its lower frames (docking, minimising, menus), the instruments dialog and
+// the Qt tray adapter, on the offscreen platform with a recording sound library.
+
+#include "app/binary_config.h"
+#include "app/qt_tray_icon.h"
+#include "app/tdisk_frame_window.h"
+#include "app/tinstr_frame_window.h"
+#include "app/tmain_frame_window.h"
+#include "engine/lp_midas_player.h"
+#include "resources/command_ids.h"
+#include "resources/dialog_tables.h"
+#include "support/fake_tray_icon.h"
+#include "support/recording_sound_library.h"
+#include "ui/auxiliary/tinstr_dialog.h"
+#include "ui/dialog_units.h"
+#include "ui/main/tmain_dialog.h"
+#include "ui/menu_builder.h"
+#include "ui/playlist/tdisk_dialog.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A main frame set up and shown as the program does it, with a fresh engine and settings.
+struct Shell {
+    RecordingSoundLibrary sound;
+    lpMIDASPlayer player{sound};
+    TBinaryConfig config{};
+    FakeTrayIcon tray;
+    std::unique_ptr<TMainFrameWindow> frame;
+
+    explicit Shell(bool trayAvailable = false) {
+        SetConfigDefaults(config, "/music");
+        tray.Available = trayAvailable;
+    }
+
+    TMainFrameWindow& Show() {
+        auto* dialog = new TMainDialog(player, sound, config, tray);
+        frame = std::make_unique<TMainFrameWindow>(dialog, player, config);
+        frame->SetTrayIcon(&tray);
+        frame->SetupWindow();
+        frame->show();
+        if (!QTest::qWaitForWindowExposed(frame.get()))
+            qFatal("main frame not exposed");
+        QCoreApplication::processEvents();
+        return *frame;
+    }
+
+    ~Shell() {
+        if (frame)
+            frame->CleanupWindow();
+    }
+};
+
+// Where a lower frame must sit: `top` below the main frame's outer frame, at its width.
+QRect Docked(const QRect& mainFrame, int top, int height) {
+    return {mainFrame.x(), top, mainFrame.width(), height};
+}
+
+QStringList Lines(const QListWidget* list) {
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
+}
+
+} // namespace
+
+class FrameWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void FrameIsFixedWithoutMaximise();
+    void DocksLowerFrames_data();
+    void DocksLowerFrames();
+    void FollowsMoves();
+    void Minimise_data();
+    void Minimise();
+    void MenusHoldTheFourPopupsAndRouteToTheDialog_data();
+    void MenusHoldTheFourPopupsAndRouteToTheDialog();
+    void CleanupReachesEveryDialog();
+    void InstrumentsList_data();
+    void InstrumentsList();
+    void TrayTipIsCut();
+    void TrayActivation_data();
+    void TrayActivation();
+};
+
+void FrameWindowTest::FrameIsFixedWithoutMaximise() {
+    Shell shell;
+    TMainFrameWindow& frame = shell.Show();
+    QCOMPARE(frame.windowTitle(), QStringLiteral("vorKalin"));
+    QVERIFY(!(frame.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(frame.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(frame.minimumSize(), frame.maximumSize());
+    QVERIFY(MainDialog != nullptr);
+    QCOMPARE(frame.size(),
+             QSize(MainDialog->width(), MainDialog->height() + frame.menuBar()->height()));
+    QVERIFY(!frame.windowIcon().isNull());
+
+    // The lower frames: caption-less tool windows owned by the main frame, holding dialogs of
+    // 264 x 76 dialog units.
+    const DialogUnits units(DialogFont(DlgDisk()));
+    for (QWidget* lower :
+         {static_cast<QWidget*>(frame.DiskFrame), static_cast<QWidget*>(frame.InstrFrame)}) {
+        QVERIFY(lower->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(lower->windowType(), Qt::Tool);
+        QCOMPARE(lower->parentWidget(), &frame);
+    }
+    QCOMPARE(frame.DiskFrame->Dialog()->size(), units.Size(264, 76));
+    QCOMPARE(frame.InstrFrame->Dialog()->size(), units.Size(264, 76));
+    QCOMPARE(DiskDialog, frame.DiskFrame->Dialog());
+    QCOMPARE(InstrDialog, frame.InstrFrame->Dialog());
+}
+
+void FrameWindowTest::DocksLowerFrames_data() {
+    QTest::addColumn<int>("disk");
+    QTest::addColumn<int>("instr");
+    QTest::newRow("playlist only (defaults)") << 1 << 0;
+    QTest::newRow("both") << 1 << 1;
+    QTest::newRow("instruments only") << 0 << 1;
+    QTest::newRow("neither") << 0 << 0;
+}
+
+void FrameWindowTest::DocksLowerFrames() {
+    QFETCH(int, disk);
+    QFETCH(int, instr);
+    Shell shell;
+    TMainFrameWindow& frame = shell.Show();
+    shell.config.DiskVisible = disk;
+    shell.config.InstrVisible = instr;
+    frame.PlaceChildFrames();
+
+    const QRect main = frame.frameGeometry();
+    const int below = main.y() + main.height() + 2;
+    QCOMPARE(frame.DiskFrame->isVisible(), disk != 0);
+    QCOMPARE(frame.InstrFrame->isVisible(), instr != 0);
+    if (disk != 0)
+        QCOMPARE(frame.DiskFrame->frameGeometry(), Docked(main, below, frame.DiskFrame->height()));
+    if (instr != 0) {
+        const int top = disk != 0 ? frame.DiskFrame->frameGeometry().bottom() + 3 : below;
+        QCOMPARE(frame.InstrFrame->frameGeometry(), Docked(main, top, frame.InstrFrame->height()));
+    }
+}
+
+void FrameWindowTest::FollowsMoves() {
+    Shell shell;
+    shell.config.InstrVisible = 1;
+    TMainFrameWindow& frame = shell.Show();
+    frame.move(frame.pos() + QPoint(37, 23));
+    QTRY_COMPARE_WITH_TIMEOUT(frame.DiskFrame->frameGeometry().topLeft(),
+                              QPoint(frame.frameGeometry().x(), frame.frameGeometry().bottom() + 3),
+                              5000);
+    const QRect main = frame.frameGeometry();
+    QCOMPARE(frame.DiskFrame->frameGeometry(),
+             Docked(main, main.bottom() + 3, frame.DiskFrame->height()));
+    QCOMPARE(
+        frame.InstrFrame->frameGeometry(),
+        Docked(main, frame.DiskFrame->frameGeometry().bottom() + 3, frame.InstrFrame->height()));
+}
+
+void FrameWindowTest::Minimise_data() {
+    QTest::addColumn<int>("minimizeToTray");
+    QTest::addColumn<bool>("trayAvailable");
+    QTest::addColumn<bool>("hides");
+    QTest::newRow("to tray") << 1 << true << true;
+    QTest::newRow("to tray, but no tray") << 1 << false << false;
+    QTest::newRow("normal minimise") << 0 << true << false;
+}
+
+void FrameWindowTest::Minimise() {
+    QFETCH(int, minimizeToTray);
+    QFETCH(bool, trayAvailable);
+    QFETCH(bool, hides);
+    Shell shell(trayAvailable);
+    shell.config.MinimizeToTray = minimizeToTray;
+    shell.config.InstrVisible = 1;
+    TMainFrameWindow& frame = shell.Show();
+
+    frame.showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isMinimized(), 5000);
+    QTest::qWait(20); // lets the deferred hide run
+    QCOMPARE(frame.isVisible(), !hides);
+    QVERIFY(!frame.DiskFrame->isVisible());
+    QVERIFY(!frame.InstrFrame->isVisible());
+
+    // Back with ShowApp: shown, restored and docked, with exactly the lower frames that are on.
+    shell.config.DiskVisible = 0;
+    frame.ShowApp();
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isVisible() && !frame.isMinimized(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(frame.InstrFrame->isVisible(), 5000);
+    QVERIFY(!frame.DiskFrame->isVisible());
+    const QRect main = frame.frameGeometry();
+    QCOMPARE(frame.InstrFrame->frameGeometry(),
+             Docked(main, main.bottom() + 3, frame.InstrFrame->height()));
+}
+
+void FrameWindowTest::MenusHoldTheFourPopupsAndRouteToTheDialog_data() {
+    QTest::addColumn<bool>("contextMenu");
+    QTest::newRow("menu bar") << false;
+    QTest::newRow("context menu") << true;
+}
+
+void FrameWindowTest::MenusHoldTheFourPopupsAndRouteToTheDialog() {
+    QFETCH(bool, contextMenu);
+    Shell shell;
+    TMainFrameWindow& frame = shell.Show();
+    auto popup = [&](int position) {
+        return contextMenu ? frame.ContextMenuPopup(position) : frame.MenuBarPopup(position);
+    };
+    const QStringList titles = {QStringLiteral("&Disk"), QStringLiteral("&Options"),
+                                QStringLiteral("&Windows"), QStringLiteral("&Help")};
+    for (int i = 0; i < titles.size(); ++i) {
+        QVERIFY(popup(i) != nullptr);
+        QCOMPARE(popup(i)->title(), titles[i]);
+    }
+    QVERIFY(popup(4) == nullptr);
+    QVERIFY(FindMenuAction(popup(0), cmd::Quit) != nullptr);
+
+    // "&Windows" / "&Disk" reaches the dialog, which hides the playlist frame.
+    QVERIFY(frame.DiskFrame->isVisible());
+    FindMenuAction(popup(2), cmd::WindowDisk)->trigger();
+    QCOMPARE(shell.config.DiskVisible, 0);
+    QVERIFY(!frame.DiskFrame->isVisible());
+    // "&Options" / "&Shuffle" too, and the check marks follow in both menus.
+    FindMenuAction(popup(1), cmd::MenuShuffle)->trigger();
+    QCOMPARE(shell.config.Shuffle, 1);
+    QVERIFY(FindMenuAction(frame.MenuBarPopup(1), cmd::MenuShuffle)->isChecked());
+    QVERIFY(FindMenuAction(frame.ContextMenuPopup(1), cmd::MenuShuffle)->isChecked());
+}
+
+void FrameWindowTest::CleanupReachesEveryDialog() {
+    Shell shell;
+    TMainFrameWindow& frame = shell.Show();
+    QCOMPARE(shell.tray.DeleteCount, 0);
+    frame.CleanupWindow();
+    QCOMPARE(shell.tray.DeleteCount, 1); // the main dialog removed its icon
+    shell.frame.reset();
+    QVERIFY(MainFrame == nullptr);
+    QVERIFY(MainDialog == nullptr);
+    QVERIFY(DiskDialog == nullptr);
+    QVERIFY(InstrDialog == nullptr);
+}
+
+void FrameWindowTest::InstrumentsList_data() {
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("lines");
+    // Names arrive in code page 437: 0x82 is é, 0x81 ü.
+    QTest::newRow("nothing loaded")
+        << false << 4 << QStringList{QStringLiteral("No instruments available.")};
+    QTest::newRow("all four instruments")
+        << true << 4
+        << QStringList{QStringLiteral("bass"), QStringLiteral("caf\u00e9"), QString(),
+                       QStringLiteral("\u00fcber")};
+    QTest::newRow("one instrument") << true << 1 << QStringList{QStringLiteral("bass")};
+    QTest::newRow("no instruments") << true << 0 << QStringList{};
+}
+
+void FrameWindowTest::InstrumentsList() {
+    QFETCH(bool, loaded);
+    QFETCH(int, count);
+    QFETCH(QStringList, lines);
+    RecordingSoundLibrary sound;
+    sound.DefaultModule().numInstruments = static_cast<std::uint32_t>(count);
+    sound.DefaultModule().instrumentNames = {"bass", "caf\x82", "",
+                                             "\x81"
+                                             "ber"};
+    lpMIDASPlayer player(sound);
+    if (loaded) {
+        player.AddEntry("/m/a.mod", "");
+        player.PlayAt(0);
+    }
+    QCOMPARE(player.HasState(psLoaded), loaded);
+
+    TInstrDialog dialog(player);
+    dialog.SetupWindow();
+    QCOMPARE(dialog.InstrList()->font().family(), QStringLiteral("Courier New"));
+    dialog.UpdateInstruments();
+    dialog.UpdateInstruments(); // a second call replaces the lines, never adds to them
+    QCOMPARE(Lines(dialog.InstrList()), lines);
+}
+
+void FrameWindowTest::TrayTipIsCut() {
+    QtTrayIcon tray;
+    const QString tip = QString(70, QLatin1Char('x'));
+    QVERIFY(!tray.TrayAddIcon(TrayIcon::Image::Small, QStringLiteral("vorkalin"))); // no tray here
+    QCOMPARE(tray.Icon().toolTip(), QStringLiteral("vorkalin"));
+    tray.TraySetTip(tip);
+    QCOMPARE(tray.Icon().toolTip(), tip.left(63));
+    tray.TraySetIcon(TrayIcon::Image::Play);
+    QCOMPARE(tray.CurrentImage(), TrayIcon::Image::Play);
+    QVERIFY(!tray.Icon().icon().isNull());
+}
+
+void FrameWindowTest::TrayActivation_data() {
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("doubleClicks");
+    QTest::addColumn<int>("contextMenus");
+    QTest::newRow("double-click") << int(QSystemTrayIcon::DoubleClick) << 1 << 0;
+    // Not on X11: the host is a StatusNotifierItem host, whose activation click stands for it.
+    QTest::newRow("activation click") << int(QSystemTrayIcon::Trigger) << 1 << 0;
+    QTest::newRow("right click") << int(QSystemTrayIcon::Context) << 0 << 1;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << 0 << 0;
+}
+
+void FrameWindowTest::TrayActivation() {
+    QFETCH(int, reason);
+    QFETCH(int, doubleClicks);
+    QFETCH(int, contextMenus);
+    QtTrayIcon tray;
+    int doubleClicked = 0;
+    int contextMenu = 0;
+    tray.OnDoubleClick = [&] { ++doubleClicked; };
+    tray.OnContextMenu = [&](QPoint) { ++contextMenu; };
+    Q_EMIT tray.Icon().activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+    QCOMPARE(doubleClicked, doubleClicks);
+    QCOMPARE(contextMenu, contextMenus);
+}
+
+QTEST_MAIN(FrameWindowTest)
+#include "frame_window_test.moc"
