@@ -218,16 +218,7 @@ void TMainDialog::SyncModes() {
     Player_.SetAutoDirection(AutoDirectionOf(Config_));
     Player_.SetWrapMode(Config_.Repeat != 0 ? wmWrap : wmClampStop);
 
-    SetChecked(cmd::Disk, Config_.DiskVisible != 0);
-    SetChecked(cmd::Instr, Config_.InstrVisible != 0);
-    // An exclusive group cannot show none of its buttons set.
-    OrderGroup_->setExclusive(false);
-    SetChecked(cmd::Shuffle, Config_.Shuffle != 0);
-    SetChecked(cmd::Backward, Config_.Backward != 0);
-    SetChecked(cmd::Forward, Config_.Forward != 0);
-    OrderGroup_->setExclusive(true);
-    SetChecked(cmd::RepeatOne, Config_.RepeatOne != 0);
-    SetChecked(cmd::Repeat, Config_.Repeat != 0);
+    ShowModeToggles();
 
     CheckModeItems(TrayMenu_, Config_);
     if (MainFrame != nullptr) {
@@ -268,4 +259,17 @@ void TMainDialog::ApplyOutputOptions() {
     Sound_.MIDASsetOption(MIDAS_OPTION_FILTERMODE, FilterModeOf(Config_.FilterIndex));
     Player_.Resume();
     Player_.SetVolume(Config_.Volume);
+}
+
+void TMainDialog::ShowModeToggles() {
+    SetChecked(cmd::Disk, Config_.DiskVisible != 0);
+    SetChecked(cmd::Instr, Config_.InstrVisible != 0);
+    // An exclusive group cannot show none of its buttons set.
+    OrderGroup_->setExclusive(false);
+    SetChecked(cmd::Shuffle, Config_.Shuffle != 0);
+    SetChecked(cmd::Backward, Config_.Backward != 0);
+    SetChecked(cmd::Forward, Config_.Forward != 0);
+    OrderGroup_->setExclusive(true);
+    SetChecked(cmd::RepeatOne, Config_.RepeatOne != 0);
+    SetChecked(cmd::Repeat, Config_.Repeat != 0);
 }

@@ -256,15 +256,7 @@ void TMainDialog::InitControls() {
         VolumeSlider_->setValue(64 - Config_.Volume);
     }
 
-    SetChecked(cmd::RepeatOne, Config_.RepeatOne != 0);
-    OrderGroup_->setExclusive(false);
-    SetChecked(cmd::Shuffle, Config_.Shuffle != 0);
-    SetChecked(cmd::Forward, Config_.Forward != 0);
-    SetChecked(cmd::Backward, Config_.Backward != 0);
-    OrderGroup_->setExclusive(true);
-    SetChecked(cmd::Repeat, Config_.Repeat != 0);
-    SetChecked(cmd::Disk, Config_.DiskVisible != 0);
-    SetChecked(cmd::Instr, Config_.InstrVisible != 0);
+    ShowModeToggles();
 
     for (const int id : {cmd::Play, cmd::Stop, cmd::StepForward, cmd::StepBack, cmd::NextTitle,
                          cmd::PreviousTitle, cmd::Auto}) {

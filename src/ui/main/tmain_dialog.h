@@ -146,6 +146,8 @@ private:
 
     bool IsChecked(int id) const;
     void SetChecked(int id, bool checked);
+    // Sets the seven mode and window toggles from the settings.
+    void ShowModeToggles();
     void SetEnabled(int id, bool enabled);
     void SetText(int id, const QString& text);
 
