@@ -77,6 +77,9 @@ struct ReadCase {
     std::vector<Entry> entries;
 };
 
+// Test names carry the label; the bytes themselves show in a failure's message.
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.label; }
+
 class ReadListTest : public PlaylistFileTest, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ReadListTest, SplitsLinesAsWritten) {
