@@ -9,7 +9,7 @@
 // One ModuleSpec describes a song in terms all three formats share; WriteMod, WriteS3m and
 // WriteXm turn it into the bytes of a file of that format. A default ModuleSpec already makes
 // a valid module that plays a short tone for about half a second, so a test changes only what
-// it looks at. The writers check nothing: a spec that the format cannot hold (a pattern number
+// it looks at. The writers check nothing: a ModuleSpec that the format cannot hold (a pattern number
 // in the arrangement without a pattern, more channels than the format allows) gives a file
 // that a player may refuse, which a test may want.
 namespace module_writer {
