@@ -21,26 +21,26 @@ constexpr int kRounds = 7;
 
 // A busy 32-channel extended module: every channel plays a note on every row.
 std::vector<std::uint8_t> BusyModule() {
-    mw::ModuleSpec spec;
-    spec.title = "render bench";
-    spec.channels = 32;
-    spec.speed = 3;
-    spec.instruments = {mw::Instrument{"square", mw::Instrument::SquareWave(32)},
+    mw::ModuleSpec song;
+    song.title = "render bench";
+    song.channels = 32;
+    song.speed = 3;
+    song.instruments = {mw::Instrument{"square", mw::Instrument::SquareWave(32)},
                         mw::Instrument{"narrow", mw::Instrument::SquareWave(12, 60)}};
-    spec.patterns.clear();
-    spec.orders.clear();
+    song.patterns.clear();
+    song.orders.clear();
     for (int p = 0; p < 8; ++p) {
         mw::Pattern pattern{64, {}};
         for (int row = 0; row < 64; ++row) {
-            for (int ch = 0; ch < spec.channels; ++ch) {
+            for (int ch = 0; ch < song.channels; ++ch) {
                 const int note = 1 + (row * 7 + ch * 5 + p * 3) % 60;
                 pattern.cells.push_back(mw::Cell{row, ch, note, 1 + (ch + row) % 2});
             }
         }
-        spec.patterns.push_back(pattern);
-        spec.orders.push_back(p);
+        song.patterns.push_back(pattern);
+        song.orders.push_back(p);
     }
-    return mw::WriteXm(spec);
+    return mw::WriteXm(song);
 }
 
 using Clock = std::chrono::steady_clock;

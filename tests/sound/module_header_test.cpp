@@ -19,11 +19,11 @@ std::optional<ModuleHeaderText> ReadText(Format format, std::span<const std::uin
 }
 
 ModuleSpec NamedSpec() {
-    ModuleSpec spec = ThreeOrderSong();
-    spec.title = std::string("Caf\x82\0hidden", 11);
-    spec.instruments = {Instrument{"\xB0\xB1 lead"}, Instrument{"bass"},
+    ModuleSpec song = ThreeOrderSong();
+    song.title = std::string("Caf\x82\0hidden", 11);
+    song.instruments = {Instrument{"\xB0\xB1 lead"}, Instrument{"bass"},
                         Instrument{std::string("pad\0x", 5)}};
-    return spec;
+    return song;
 }
 
 class ModuleHeaderTest : public testing::TestWithParam<Format> {};

@@ -17,9 +17,9 @@ struct Loaded {
     std::vector<std::string> sampleNames;
 };
 
-Loaded Load(Format format, const ModuleSpec& spec) {
+Loaded Load(Format format, const ModuleSpec& song) {
     std::ostream quiet(nullptr);
-    openmpt::module module(module_writer::Write(format, spec), quiet);
+    openmpt::module module(module_writer::Write(format, song), quiet);
     return {module.get_num_orders(), module.get_num_patterns(), module.get_num_channels(),
             module.get_num_samples(), module.get_duration_seconds(), module.get_sample_names()};
 }
@@ -37,12 +37,12 @@ TEST_P(ModuleWriterTest, DefaultSpecIsAShortPlayingModule) {
 }
 
 TEST_P(ModuleWriterTest, SpecNumbersAndTimingArriveInTheFile) {
-    ModuleSpec spec = ThreeOrderSong();
-    spec.channels = 6;
-    spec.tempo = 250;                   // halves every tick
-    spec.patterns.push_back(Pattern{});  // stored, never played
-    spec.instruments.push_back(Instrument{"second", Instrument::SquareWave(16)});
-    const Loaded loaded = Load(GetParam(), spec);
+    ModuleSpec song = ThreeOrderSong();
+    song.channels = 6;
+    song.tempo = 250;                   // halves every tick
+    song.patterns.push_back(Pattern{});  // stored, never played
+    song.instruments.push_back(Instrument{"second", Instrument::SquareWave(16)});
+    const Loaded loaded = Load(GetParam(), song);
     EXPECT_EQ(loaded.orders, 3);
     EXPECT_EQ(loaded.patterns, 4);
     EXPECT_EQ(loaded.channels, 6);

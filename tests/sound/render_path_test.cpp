@@ -23,10 +23,10 @@ std::unique_ptr<openmpt::module> Open(const std::vector<std::uint8_t>& bytes, st
 // take its dither: same scale, same channel order, same byte order.
 TEST(RenderPathTest, SixteenBitMatchesLibopenmpt) {
     std::ostream quiet(nullptr);
-    ModuleSpec spec;
-    spec.channels = 2;  // channel 0 left, channel 1 right
-    spec.patterns[0].cells.push_back(Cell{0, 1, module_writer::kMiddleC + 7, 1});
-    const auto bytes = module_writer::WriteXm(spec);
+    ModuleSpec song;
+    song.channels = 2;  // channel 0 left, channel 1 right
+    song.patterns[0].cells.push_back(Cell{0, 1, module_writer::kMiddleC + 7, 1});
+    const auto bytes = module_writer::WriteXm(song);
     constexpr std::size_t kFrames = 3000;
     for (int channels : {1, 2}) {
         SCOPED_TRACE(channels);
@@ -66,7 +66,7 @@ TEST(RenderPathTest, StopsAtTheSongEndAndLeavesTheRestAlone) {
 struct DurationCase {
     const char* name;
     Format format;
-    ModuleSpec spec;
+    ModuleSpec song;
     double seconds;
     friend void PrintTo(const DurationCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -75,7 +75,7 @@ class MeasureDurationTest : public testing::TestWithParam<DurationCase> {};
 
 TEST_P(MeasureDurationTest, SecondsUntilTheFirstLoop) {
     const auto seconds = MeasureDurationSeconds(module_writer::Write(GetParam().format,
-                                                                     GetParam().spec));
+                                                                     GetParam().song));
     ASSERT_TRUE(seconds);
     EXPECT_NEAR(*seconds, GetParam().seconds, 0.001);
 }

@@ -22,13 +22,13 @@ protected:
 };
 
 TEST_P(ModuleInfoTest, NumbersTitleAndNamesAsTheFileHasThem) {
-    ModuleSpec spec = ThreeOrderSong();
-    spec.title = std::string("Caf\x82 \xB0\xDB\0hidden", 14);
-    spec.channels = 6;
-    spec.patterns.push_back(Pattern{});
-    spec.instruments = {Instrument{"\x9B lead \xE1"}, Instrument{""},
+    ModuleSpec song = ThreeOrderSong();
+    song.title = std::string("Caf\x82 \xB0\xDB\0hidden", 14);
+    song.channels = 6;
+    song.patterns.push_back(Pattern{});
+    song.instruments = {Instrument{"\x9B lead \xE1"}, Instrument{""},
                         Instrument{std::string("bass\0junk", 9)}};
-    const MIDASmodule module = Library.MIDASloadModule(Dir.Save("song", GetParam(), spec));
+    const MIDASmodule module = Library.MIDASloadModule(Dir.Save("song", GetParam(), song));
     ASSERT_NE(module, 0u);
 
     MIDASmoduleInfo info;

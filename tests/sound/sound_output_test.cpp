@@ -177,11 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Captures the module played from its start with the given options until its song has ended
 // `loops` times.
-std::vector<std::uint8_t> CaptureFromStart(const TempDir& dir, const ModuleSpec& spec,
+std::vector<std::uint8_t> CaptureFromStart(const TempDir& dir, const ModuleSpec& song,
                                            const Output& output, int filter, unsigned volume,
                                            std::uint32_t loops) {
     OpenMptSoundLibrary library;
-    const MIDASmodule module = library.MIDASloadModule(dir.Save("song", Format::Mod, spec));
+    const MIDASmodule module = library.MIDASloadModule(dir.Save("song", Format::Mod, song));
     EXPECT_NE(module, 0u);
     EXPECT_TRUE(library.MIDASsuspend());
     const MIDASmodulePlayHandle play = library.MIDASplayModuleSection(module, 0, 0, 0, true);
@@ -234,15 +234,15 @@ double HighFrequencyShare(const std::vector<double>& signal) {
 
 // A module that plays noise almost two octaves up: sound up to the top of the output's range.
 ModuleSpec NoiseSong() {
-    ModuleSpec spec;
-    spec.patterns[0].cells[0].note = module_writer::kMiddleC + 23;  // the top note of a .mod
+    ModuleSpec song;
+    song.patterns[0].cells[0].note = module_writer::kMiddleC + 23;  // the top note of a .mod
     std::uint32_t seed = 12345;
-    spec.instruments[0].data.resize(4096);
-    for (auto& sample : spec.instruments[0].data) {
+    song.instruments[0].data.resize(4096);
+    for (auto& sample : song.instruments[0].data) {
         seed = seed * 1103515245 + 12345;
         sample = static_cast<std::int8_t>((seed >> 16) % 200 - 100);
     }
-    return spec;
+    return song;
 }
 
 TEST(SoundOutputTest, FilterTakesAwayHighFrequencies) {

@@ -37,9 +37,9 @@ TEST_P(SongLoopTest, PositionAdvancesThenTheSongLoops) {
     ASSERT_TRUE(library.MIDASstartup());
     ASSERT_TRUE(library.MIDASinit());
     ASSERT_TRUE(library.MIDASstartBackgroundPlay(50));
-    ModuleSpec spec = ThreeOrderSong(GetParam().jumpBack);
-    spec.speed = 6;  // every position lasts long enough to be seen at least once: 120 ms or more
-    const MIDASmodule module = library.MIDASloadModule(dir.Save("song", GetParam().format, spec));
+    ModuleSpec song = ThreeOrderSong(GetParam().jumpBack);
+    song.speed = 6;  // every position lasts long enough to be seen at least once: 120 ms or more
+    const MIDASmodule module = library.MIDASloadModule(dir.Save("song", GetParam().format, song));
     ASSERT_NE(module, 0u);
     const MIDASmodulePlayHandle play = library.MIDASplayModuleSection(module, 0, 2, 0, true);
     ASSERT_NE(play, 0u);
@@ -73,11 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A song of long patterns (64 rows at speed 6: 1.5 s each) so that a position holds for a while.
 ModuleSpec LongSong() {
-    ModuleSpec spec;
-    spec.orders = {0, 1, 2, 3};
-    spec.patterns = {Pattern{64, {Cell{0, 0, module_writer::kMiddleC, 1}}}, Pattern{64, {}},
+    ModuleSpec song;
+    song.orders = {0, 1, 2, 3};
+    song.patterns = {Pattern{64, {Cell{0, 0, module_writer::kMiddleC, 1}}}, Pattern{64, {}},
                      Pattern{64, {}}, Pattern{64, {}}};
-    return spec;
+    return song;
 }
 
 TEST(PlaybackTest, PlayStartsAtTheGivenPositionAndSetPositionJumps) {
@@ -154,9 +154,9 @@ TEST(PlaybackTest, SuspendHoldsThePosition) {
 TEST(PlaybackTest, EmptySongCountsALoopAndStops) {
     TempDir dir;
     OpenMptSoundLibrary library;
-    ModuleSpec spec;
-    spec.orders = {254};  // "+++"
-    const MIDASmodule module = library.MIDASloadModule(dir.Save("empty", Format::S3m, spec));
+    ModuleSpec song;
+    song.orders = {254};  // "+++"
+    const MIDASmodule module = library.MIDASloadModule(dir.Save("empty", Format::S3m, song));
     ASSERT_NE(module, 0u);
     const MIDASmodulePlayHandle play = library.MIDASplayModuleSection(module, 0, 0, 0, true);
     ASSERT_NE(play, 0u);

@@ -29,17 +29,17 @@ inline std::string FormatName(const testing::TestParamInfo<Format>& info) {
 // Three arrangement entries of 4, 4 and 2 rows at speed 3: 0.6 s. With `jumpBack` the last
 // entry jumps back to entry 1 on its first row instead, which also ends the song: 0.54 s.
 inline ModuleSpec ThreeOrderSong(bool jumpBack = false) {
-    ModuleSpec spec;
-    spec.speed = 3;
-    spec.orders = {0, 1, 2};
-    spec.patterns = {Pattern{4, {Cell{0, 0, module_writer::kMiddleC, 1}}},
+    ModuleSpec song;
+    song.speed = 3;
+    song.orders = {0, 1, 2};
+    song.patterns = {Pattern{4, {Cell{0, 0, module_writer::kMiddleC, 1}}},
                      Pattern{4, {Cell{0, 1, module_writer::kMiddleC + 12, 1}}},
                      Pattern{2, {}}};
     if (jumpBack) {
-        spec.patterns[2].rows = 4;
-        spec.patterns[2].cells.push_back(Cell{0, 0, 0, 0, Effect::PositionJump, 1});
+        song.patterns[2].rows = 4;
+        song.patterns[2].cells.push_back(Cell{0, 0, 0, 0, Effect::PositionJump, 1});
     }
-    return spec;
+    return song;
 }
 
 // A fresh directory under the system's temporary folder, removed with everything in it.
@@ -59,9 +59,9 @@ public:
     std::string File(const std::string& name) const { return (Path / name).string(); }
 
     // Writes the module and returns its path.
-    std::string Save(const std::string& name, Format format, const ModuleSpec& spec) const {
+    std::string Save(const std::string& name, Format format, const ModuleSpec& song) const {
         const std::string path = File(name + "." + module_writer::Extension(format));
-        EXPECT_TRUE(module_writer::SaveBytes(path, module_writer::Write(format, spec)));
+        EXPECT_TRUE(module_writer::SaveBytes(path, module_writer::Write(format, song)));
         return path;
     }
 

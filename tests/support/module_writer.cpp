@@ -107,15 +107,15 @@ std::pair<int, int> ProTrackerEffect(const Cell& cell) {
     return {0, 0};
 }
 
-std::size_t PatternCount(const ModuleSpec& spec) {
-    std::size_t count = spec.patterns.size();
-    for (int order : spec.orders) count = std::max(count, static_cast<std::size_t>(order) + 1);
+std::size_t PatternCount(const ModuleSpec& song) {
+    std::size_t count = song.patterns.size();
+    for (int order : song.orders) count = std::max(count, static_cast<std::size_t>(order) + 1);
     return count;
 }
 
-const Pattern& PatternOrEmpty(const ModuleSpec& spec, std::size_t index) {
+const Pattern& PatternOrEmpty(const ModuleSpec& song, std::size_t index) {
     static const Pattern kEmpty{64, {}};
-    return index < spec.patterns.size() ? spec.patterns[index] : kEmpty;
+    return index < song.patterns.size() ? song.patterns[index] : kEmpty;
 }
 
 int ClampVolume(int volume) { return std::clamp(volume, 0, 64); }
@@ -130,18 +130,18 @@ std::vector<std::int8_t> Instrument::SquareWave(int length, int amplitude) {
     return data;
 }
 
-std::vector<std::uint8_t> WriteMod(const ModuleSpec& spec) {
+std::vector<std::uint8_t> WriteMod(const ModuleSpec& song) {
     // Amiga periods of the three octaves, finetune 0.
     static constexpr std::array<int, 36> kPeriods = {
         856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
         428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
         214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
-    const int channels = std::clamp(spec.channels, 1, 32);
+    const int channels = std::clamp(song.channels, 1, 32);
     Bytes out;
-    PutText(out, spec.title, 20);
+    PutText(out, song.title, 20);
     for (std::size_t i = 0; i < 31; ++i) {
-        if (i < spec.instruments.size()) {
-            const Instrument& ins = spec.instruments[i];
+        if (i < song.instruments.size()) {
+            const Instrument& ins = song.instruments[i];
             const std::size_t words = std::min<std::size_t>(ins.data.size() / 2, 0xFFFF);
             PutText(out, ins.name, 22);
             PutBe16(out, static_cast<unsigned>(words));
@@ -158,14 +158,14 @@ std::vector<std::uint8_t> WriteMod(const ModuleSpec& spec) {
             PutBe16(out, 1);
         }
     }
-    Put8(out, static_cast<int>(std::min<std::size_t>(spec.orders.size(), 128)));
-    Put8(out, std::clamp(spec.restartPosition, 0, 127));
-    const std::size_t patterns = PatternCount(spec);
+    Put8(out, static_cast<int>(std::min<std::size_t>(song.orders.size(), 128)));
+    Put8(out, std::clamp(song.restartPosition, 0, 127));
+    const std::size_t patterns = PatternCount(song);
     // Players count the patterns of a .mod file by the highest number in the whole order table,
     // so a pattern that the arrangement does not use is named in the entry after it.
     for (std::size_t i = 0; i < 128; ++i) {
-        const bool spare = i == spec.orders.size() && patterns > 0;
-        Put8(out, i < spec.orders.size() ? spec.orders[i] : spare ? static_cast<int>(patterns) - 1 : 0);
+        const bool spare = i == song.orders.size() && patterns > 0;
+        Put8(out, i < song.orders.size() ? song.orders[i] : spare ? static_cast<int>(patterns) - 1 : 0);
     }
     if (channels == 4) {
         PutText(out, "M.K.", 4);
@@ -175,10 +175,10 @@ std::vector<std::uint8_t> WriteMod(const ModuleSpec& spec) {
         PutText(out, std::to_string(channels) + "CH", 4);
     }
     for (std::size_t p = 0; p < patterns; ++p) {
-        std::vector<Cell> grid = GridOf(PatternOrEmpty(spec, p), channels, 64);
+        std::vector<Cell> grid = GridOf(PatternOrEmpty(song, p), channels, 64);
         grid.resize(static_cast<std::size_t>(64 * channels));
-        if (!spec.orders.empty() && static_cast<std::size_t>(spec.orders[0]) == p) {
-            AddInitialTiming(grid, channels, spec.speed, spec.tempo);
+        if (!song.orders.empty() && static_cast<std::size_t>(song.orders[0]) == p) {
+            AddInitialTiming(grid, channels, song.speed, song.tempo);
         }
         for (const Cell& cell : grid) {
             const int period = cell.note >= 1 && cell.note <= 36 ? kPeriods[cell.note - 1] : 0;
@@ -189,24 +189,24 @@ std::vector<std::uint8_t> WriteMod(const ModuleSpec& spec) {
             Put8(out, param);
         }
     }
-    for (std::size_t i = 0; i < std::min<std::size_t>(spec.instruments.size(), 31); ++i) {
-        const auto& data = spec.instruments[i].data;
+    for (std::size_t i = 0; i < std::min<std::size_t>(song.instruments.size(), 31); ++i) {
+        const auto& data = song.instruments[i].data;
         const std::size_t bytes = std::min<std::size_t>(data.size() / 2, 0xFFFF) * 2;
         for (std::size_t j = 0; j < bytes; ++j) Put8(out, data[j]);
     }
     return out;
 }
 
-std::vector<std::uint8_t> WriteS3m(const ModuleSpec& spec) {
-    const int channels = std::clamp(spec.channels, 1, 16);
-    const std::size_t instruments = spec.instruments.size();
-    const std::size_t patterns = PatternCount(spec);
+std::vector<std::uint8_t> WriteS3m(const ModuleSpec& song) {
+    const int channels = std::clamp(song.channels, 1, 16);
+    const std::size_t instruments = song.instruments.size();
+    const std::size_t patterns = PatternCount(song);
     Bytes out;
-    PutText(out, spec.title, 28);
+    PutText(out, song.title, 28);
     Put8(out, 0x1A);
     Put8(out, 16);  // type: ScreamTracker 3 module
     PutLe16(out, 0);
-    PutLe16(out, static_cast<unsigned>(spec.orders.size()));
+    PutLe16(out, static_cast<unsigned>(song.orders.size()));
     PutLe16(out, static_cast<unsigned>(instruments));
     PutLe16(out, static_cast<unsigned>(patterns));
     PutLe16(out, 0);       // flags
@@ -214,8 +214,8 @@ std::vector<std::uint8_t> WriteS3m(const ModuleSpec& spec) {
     PutLe16(out, 2);       // unsigned samples
     PutText(out, "SCRM", 4);
     Put8(out, 64);  // global volume
-    Put8(out, std::clamp(spec.speed, 1, 255));
-    Put8(out, std::clamp(spec.tempo, 33, 255));
+    Put8(out, std::clamp(song.speed, 1, 255));
+    Put8(out, std::clamp(song.tempo, 33, 255));
     Put8(out, 0x80 | 48);  // stereo, master volume 48
     Put8(out, 0);          // ultra-click removal
     Put8(out, 0);          // no panning table
@@ -224,7 +224,7 @@ std::vector<std::uint8_t> WriteS3m(const ModuleSpec& spec) {
         // Left channels 0..7 and right channels 8..15, alternating.
         Put8(out, c < channels ? ((c & 1) ? 8 + c / 2 : c / 2) : 255);
     }
-    for (int order : spec.orders) Put8(out, order);
+    for (int order : song.orders) Put8(out, order);
     const std::size_t pointers = out.size();
     PadTo(out, pointers + 2 * (instruments + patterns));
     auto align = [&out] { PadTo(out, (out.size() + 15) / 16 * 16); };
@@ -234,7 +234,7 @@ std::vector<std::uint8_t> WriteS3m(const ModuleSpec& spec) {
         align();
         instrumentAt.push_back(out.size());
         SetLe16(out, pointers + 2 * i, static_cast<unsigned>(out.size() / 16));
-        const Instrument& ins = spec.instruments[i];
+        const Instrument& ins = song.instruments[i];
         const auto length = static_cast<std::uint32_t>(ins.data.size());
         Put8(out, 1);  // sample
         PutText(out, "", 12);
@@ -256,7 +256,7 @@ std::vector<std::uint8_t> WriteS3m(const ModuleSpec& spec) {
         SetLe16(out, pointers + 2 * (instruments + p), static_cast<unsigned>(out.size() / 16));
         const std::size_t start = out.size();
         PutLe16(out, 0);  // packed length, set below
-        const std::vector<Cell> grid = GridOf(PatternOrEmpty(spec, p), channels, 64);
+        const std::vector<Cell> grid = GridOf(PatternOrEmpty(song, p), channels, 64);
         for (int row = 0; row < 64; ++row) {
             for (int c = 0; c < channels; ++c) {
                 const Cell& cell = grid[static_cast<std::size_t>(row * channels + c)];
@@ -291,33 +291,33 @@ std::vector<std::uint8_t> WriteS3m(const ModuleSpec& spec) {
         const std::size_t paragraph = out.size() / 16;
         out[instrumentAt[i] + 13] = static_cast<std::uint8_t>((paragraph >> 16) & 0xFF);
         SetLe16(out, instrumentAt[i] + 14, static_cast<unsigned>(paragraph & 0xFFFF));
-        for (std::int8_t s : spec.instruments[i].data) Put8(out, s + 128);
+        for (std::int8_t s : song.instruments[i].data) Put8(out, s + 128);
     }
     return out;
 }
 
-std::vector<std::uint8_t> WriteXm(const ModuleSpec& spec) {
-    const int channels = std::clamp(spec.channels, 1, 32);
-    const std::size_t patterns = PatternCount(spec);
+std::vector<std::uint8_t> WriteXm(const ModuleSpec& song) {
+    const int channels = std::clamp(song.channels, 1, 32);
+    const std::size_t patterns = PatternCount(song);
     Bytes out;
     PutText(out, "Extended Module: ", 17);
-    PutText(out, spec.title, 20);
+    PutText(out, song.title, 20);
     Put8(out, 0x1A);
     PutText(out, "FastTracker v2.00", 20);
     PutLe16(out, 0x0104);
     PutLe32(out, 276);  // header size from here on
-    PutLe16(out, static_cast<unsigned>(spec.orders.size()));
-    PutLe16(out, static_cast<unsigned>(spec.restartPosition));
+    PutLe16(out, static_cast<unsigned>(song.orders.size()));
+    PutLe16(out, static_cast<unsigned>(song.restartPosition));
     PutLe16(out, static_cast<unsigned>(channels));
     PutLe16(out, static_cast<unsigned>(patterns));
-    PutLe16(out, static_cast<unsigned>(spec.instruments.size()));
+    PutLe16(out, static_cast<unsigned>(song.instruments.size()));
     PutLe16(out, 1);  // linear frequencies
-    PutLe16(out, static_cast<unsigned>(spec.speed));
-    PutLe16(out, static_cast<unsigned>(spec.tempo));
-    for (std::size_t i = 0; i < 256; ++i) Put8(out, i < spec.orders.size() ? spec.orders[i] : 0);
+    PutLe16(out, static_cast<unsigned>(song.speed));
+    PutLe16(out, static_cast<unsigned>(song.tempo));
+    for (std::size_t i = 0; i < 256; ++i) Put8(out, i < song.orders.size() ? song.orders[i] : 0);
 
     for (std::size_t p = 0; p < patterns; ++p) {
-        const Pattern& pattern = PatternOrEmpty(spec, p);
+        const Pattern& pattern = PatternOrEmpty(song, p);
         const int rows = std::clamp(pattern.rows, 1, 256);
         PutLe32(out, 9);
         Put8(out, 0);
@@ -340,7 +340,7 @@ std::vector<std::uint8_t> WriteXm(const ModuleSpec& spec) {
         SetLe16(out, sizeAt, static_cast<unsigned>(out.size() - sizeAt - 2));
     }
 
-    for (const Instrument& ins : spec.instruments) {
+    for (const Instrument& ins : song.instruments) {
         const auto length = static_cast<std::uint32_t>(ins.data.size());
         PutLe32(out, 263);
         PutText(out, ins.name, 22);
@@ -372,11 +372,11 @@ std::vector<std::uint8_t> WriteXm(const ModuleSpec& spec) {
     return out;
 }
 
-std::vector<std::uint8_t> Write(Format format, const ModuleSpec& spec) {
+std::vector<std::uint8_t> Write(Format format, const ModuleSpec& song) {
     switch (format) {
-    case Format::Mod: return WriteMod(spec);
-    case Format::S3m: return WriteS3m(spec);
-    case Format::Xm: return WriteXm(spec);
+    case Format::Mod: return WriteMod(song);
+    case Format::S3m: return WriteS3m(song);
+    case Format::Xm: return WriteXm(song);
     }
     return {};
 }

@@ -76,10 +76,10 @@ struct ModuleSpec {
     std::vector<Instrument> instruments = {Instrument{}};
 };
 
-std::vector<std::uint8_t> WriteMod(const ModuleSpec& spec);
-std::vector<std::uint8_t> WriteS3m(const ModuleSpec& spec);
-std::vector<std::uint8_t> WriteXm(const ModuleSpec& spec);
-std::vector<std::uint8_t> Write(Format format, const ModuleSpec& spec);
+std::vector<std::uint8_t> WriteMod(const ModuleSpec& song);
+std::vector<std::uint8_t> WriteS3m(const ModuleSpec& song);
+std::vector<std::uint8_t> WriteXm(const ModuleSpec& song);
+std::vector<std::uint8_t> Write(Format format, const ModuleSpec& song);
 
 // "mod", "s3m" or "xm".
 const char* Extension(Format format);

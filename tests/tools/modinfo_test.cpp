@@ -55,14 +55,14 @@ protected:
 };
 
 mw::ModuleSpec TwoInstrumentSong() {
-    mw::ModuleSpec spec;
-    spec.title = "Caf\x82 \"quoted\"";  // CP437 0x82 is e-acute
-    spec.channels = 6;
-    spec.orders = {0, 1, 0};
-    spec.patterns = {mw::Pattern{4, {mw::Cell{0, 0, mw::kMiddleC, 1}}},
+    mw::ModuleSpec song;
+    song.title = "Caf\x82 \"quoted\"";  // CP437 0x82 is e-acute
+    song.channels = 6;
+    song.orders = {0, 1, 0};
+    song.patterns = {mw::Pattern{4, {mw::Cell{0, 0, mw::kMiddleC, 1}}},
                      mw::Pattern{4, {mw::Cell{0, 1, mw::kMiddleC, 2}}}};
-    spec.instruments = {mw::Instrument{"lead"}, mw::Instrument{"bass\\line"}};
-    return spec;
+    song.instruments = {mw::Instrument{"lead"}, mw::Instrument{"bass\\line"}};
+    return song;
 }
 
 } // namespace
