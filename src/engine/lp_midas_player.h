@@ -209,6 +209,10 @@ public:
     FileWriteResult WriteList();
 
 private:
+    // `value` of the current entry's module as an int; 0 when no entry is current.
+    int OfCurrent(std::uint32_t value) const {
+        return Current == nullptr ? 0 : static_cast<int>(value);
+    }
     // The index of `entry` among the list's own entries, by address; -1 when it is none of them.
     int PositionOf(const lpDMM* entry) const;
 

@@ -109,31 +109,31 @@ void lpMIDASPlayer::SetPosition(int position) {
 }
 
 int lpMIDASPlayer::GetPosition() const {
-    return Current == nullptr ? 0 : static_cast<int>(PlayStatus.position);
+    return OfCurrent(PlayStatus.position);
 }
 
 int lpMIDASPlayer::GetPattern() const {
-    return Current == nullptr ? 0 : static_cast<int>(PlayStatus.pattern);
+    return OfCurrent(PlayStatus.pattern);
 }
 
 int lpMIDASPlayer::GetRow() const {
-    return Current == nullptr ? 0 : static_cast<int>(PlayStatus.row);
+    return OfCurrent(PlayStatus.row);
 }
 
 int lpMIDASPlayer::GetSongLength() const {
-    return Current == nullptr ? 0 : static_cast<int>(ModuleInfo.songLength);
+    return OfCurrent(ModuleInfo.songLength);
 }
 
 int lpMIDASPlayer::GetNumPatterns() const {
-    return Current == nullptr ? 0 : static_cast<int>(ModuleInfo.numPatterns);
+    return OfCurrent(ModuleInfo.numPatterns);
 }
 
 int lpMIDASPlayer::GetNumInstruments() const {
-    return Current == nullptr ? 0 : static_cast<int>(ModuleInfo.numInstruments);
+    return OfCurrent(ModuleInfo.numInstruments);
 }
 
 int lpMIDASPlayer::GetNumChannels() const {
-    return Current == nullptr ? 0 : static_cast<int>(ModuleInfo.numChannels);
+    return OfCurrent(ModuleInfo.numChannels);
 }
 
 std::string lpMIDASPlayer::GetInstrumentName(int index) {
