@@ -1,10 +1,8 @@
 #include "engine/lp_midas_player.h"
 
+#include "platform/whole_file.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -13,42 +11,20 @@ constexpr std::string_view Separator = "','";
 // Every line ends so: the closing apostrophe, then CR CR LF.
 constexpr std::string_view LineEnd = "'\r\r\n";
 
-// Reads the whole file at `path` into `bytes`; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return ok;
-}
+// A playlist file larger than this is not read: at about 100 bytes a line it would hold
+// millions of entries, far more than anyone keeps.
+constexpr std::size_t MaxListFileBytes = 512u * 1024 * 1024;
 
-// The umask can only be read by setting it; no other thread of the program creates files.
-int NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<int>(0644 & ~mask);
-}
+// A new playlist file's mode; the process's umask still applies.
+constexpr int NewListFileMode = 0644;
 
 } // namespace
 
 void lpMIDASPlayer::ReadList(const std::string& name) {
     if (name != NoFileSpec) ListFile = name;
-    std::string bytes;
-    if (!ReadWholeFile(ListFile, bytes)) return;
+    WholeFile file = ReadWholeFile(ListFile, MaxListFileBytes);
+    if (!file.Ok()) return;
+    std::string& bytes = file.bytes;
     std::erase(bytes, '\r');
 
     std::string_view rest = bytes;
@@ -84,5 +60,5 @@ FileWriteResult lpMIDASPlayer::WriteList() {
         bytes += entry->GetModuleName();
         bytes += LineEnd;
     }
-    return WriteFileAtomically(ListFile, bytes, NewFileMode());
+    return WriteFileAtomically(ListFile, bytes, NewListFileMode);
 }

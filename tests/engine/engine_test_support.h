@@ -13,6 +13,7 @@
 
 #include "engine/lp_midas_player.h"
 #include "support/recording_sound_library.h"
+#include "support/temp_folder.h"
 
 // Names each case of a table of cases after its `label`.
 struct ByLabel {
@@ -45,31 +46,6 @@ protected:
     lpMIDASPlayer Player{Library};
 };
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vk-engine-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) Path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return (Path / name).string(); }
-    // Names of every file in the folder.
-    std::vector<std::string> FileNames() const {
-        std::vector<std::string> names;
-        for (const auto& item : std::filesystem::directory_iterator(Path))
-            names.push_back(item.path().filename().string());
-        return names;
-    }
-
-    std::filesystem::path Path;
-};
 
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -163,6 +163,33 @@ TEST_F(PlaylistFileTest, ReplacingAFileKeepsItsMode) {
     EXPECT_EQ(ModeOf(file), 0600u);
 }
 
+// A playlist kept in a dotfile folder and linked from where the player looks for it.
+TEST_F(PlaylistFileTest, WritingThroughASymbolicLinkReplacesTheLinkedFile) {
+    std::filesystem::create_directories(Folder.Path / "music");
+    std::filesystem::create_directories(Folder.Path / "dotfiles");
+    const std::string real = Folder / "dotfiles/list.VPL";
+    WriteBytes(real, "'/old.mod','Old'\r\r\n");
+    const std::string link = Folder / "music/list.VPL";
+    std::filesystem::create_symlink("../dotfiles/list.VPL", link);
+
+    Player.ReadList(link);
+    Player.AddEntry("/new.mod", "New");
+    ASSERT_TRUE(Player.WriteList().ok);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(real), "'/old.mod','Old'\r\r\n'/new.mod','New'\r\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path / "dotfiles"), {}), 1);
+}
+
+// Any name the file system takes can be written, even one of 255 bytes.
+TEST_F(PlaylistFileTest, TheLongestLegalNameCanBeWritten) {
+    const std::string file = Folder / (std::string(251, 'n') + ".VPL");
+    Player.AddEntry("/a.mod", "A");
+    Player.SetListFile(file);
+    const FileWriteResult result = Player.WriteList();
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(ReadBytes(file), "'/a.mod','A'\r\r\n");
+}
+
 // Old file bytes and the folder's content must survive every failed write.
 class FailedWriteTest : public PlaylistFileTest {
 protected:

@@ -1,0 +1,196 @@
+// Reading whole files from any path a user may hand us, and replacing files atomically.
+
+#include "platform/atomic_file.h"
+#include "platform/whole_file.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// Sets the umask for the life of the object.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : Old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(Old_); }
+
+private:
+    mode_t Old_;
+};
+
+struct ReadCase {
+    const char* name;
+    // Makes the thing to read in `folder` and returns its path.
+    std::string (*make)(const TempFolder& folder);
+    WholeFile::Status status;
+    const char* reason;
+    const char* bytes;
+};
+
+const ReadCase kReadCases[] = {
+    {"RegularFile",
+     [](const TempFolder& f) {
+         WriteFile(f / "a", "0123456789");
+         return f / "a";
+     },
+     WholeFile::Status::Ok, "", "0123456789"},
+    {"EmptyFile",
+     [](const TempFolder& f) {
+         WriteFile(f / "a", "");
+         return f / "a";
+     },
+     WholeFile::Status::Ok, "", ""},
+    {"OneByteOverTheLimit",
+     [](const TempFolder& f) {
+         WriteFile(f / "a", "0123456789A");
+         return f / "a";
+     },
+     WholeFile::Status::TooLarge, "larger than 10 bytes", ""},
+    // A huge sparse file costs no disk, and must cost no memory either.
+    {"HugeSparseFile",
+     [](const TempFolder& f) {
+         const int fd = ::open((f / "huge").c_str(), O_WRONLY | O_CREAT, 0644);
+         EXPECT_EQ(::ftruncate(fd, off_t{2} << 30), 0);
+         ::close(fd);
+         return f / "huge";
+     },
+     WholeFile::Status::TooLarge, "larger than 10 bytes", ""},
+    {"Missing", [](const TempFolder& f) { return f / "none"; }, WholeFile::Status::Unreadable,
+     "No such file or directory", ""},
+    {"Folder", [](const TempFolder& f) { return f.Path.string(); },
+     WholeFile::Status::NotRegularFile, "not a regular file", ""},
+    // Opening a FIFO without a writer would block for ever.
+    {"Fifo",
+     [](const TempFolder& f) {
+         EXPECT_EQ(::mkfifo((f / "fifo").c_str(), 0600), 0);
+         return f / "fifo";
+     },
+     WholeFile::Status::NotRegularFile, "not a regular file", ""},
+    {"CharacterDevice", [](const TempFolder&) { return std::string("/dev/zero"); },
+     WholeFile::Status::NotRegularFile, "not a regular file", ""},
+    {"LinkToARegularFile",
+     [](const TempFolder& f) {
+         WriteFile(f / "a", "linked");
+         fs::create_symlink("a", f / "link");
+         return f / "link";
+     },
+     WholeFile::Status::Ok, "", "linked"},
+};
+
+class ReadWholeFileTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadWholeFileTest, ReadsOnlyRegularFilesWithinTheLimit) {
+    TempFolder folder;
+    const std::string path = GetParam().make(folder);
+    const WholeFile file = ReadWholeFile(path, 10);
+    EXPECT_EQ(file.status, GetParam().status);
+    EXPECT_EQ(file.Reason(), GetParam().reason);
+    EXPECT_EQ(file.bytes, GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileIo, ReadWholeFileTest, testing::ValuesIn(kReadCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(AtomicWrite, AnyLegalNameCanBeWritten) {
+    TempFolder folder;
+    for (const std::size_t length : {1u, 200u, 247u, 248u, 255u}) {
+        const std::string path = folder / std::string(length, 'n');
+        const FileWriteResult result = WriteFileAtomically(path, "x");
+        EXPECT_TRUE(result.ok) << length << ": " << result.error;
+        EXPECT_EQ(ReadFile(path), "x") << length;
+    }
+    EXPECT_EQ(folder.FileNames().size(), 5u);
+}
+
+TEST(AtomicWrite, NewFilesTakeTheUmaskReplacedFilesKeepTheirMode) {
+    TempFolder folder;
+    const ScopedUmask mask(027);
+    ASSERT_TRUE(WriteFileAtomically(folder / "plain", "a").ok);
+    EXPECT_EQ(ModeOf(folder / "plain"), 0640u);
+    ASSERT_TRUE(WriteFileAtomically(folder / "private", "a", 0600).ok);
+    EXPECT_EQ(ModeOf(folder / "private"), 0600u);
+    ::chmod((folder / "plain").c_str(), 0604);
+    ASSERT_TRUE(WriteFileAtomically(folder / "plain", "b").ok);
+    EXPECT_EQ(ModeOf(folder / "plain"), 0604u);
+}
+
+TEST(AtomicWrite, LinksAreFollowedToTheFileTheyName) {
+    TempFolder folder;
+    fs::create_directories(folder.Path / "a" / "b");
+    WriteFile(folder / "a/b/real", "old");
+    // A chain: top -> a/middle -> b/real, each relative to its own folder.
+    fs::create_symlink("b/real", folder.Path / "a" / "middle");
+    fs::create_symlink("a/middle", folder.Path / "top");
+    ASSERT_TRUE(WriteFileAtomically(folder / "top", "new").ok);
+    EXPECT_TRUE(fs::is_symlink(folder.Path / "top"));
+    EXPECT_TRUE(fs::is_symlink(folder.Path / "a" / "middle"));
+    EXPECT_EQ(ReadFile(folder / "a/b/real"), "new");
+}
+
+TEST(AtomicWrite, ALinkLoopFailsAndWritesNothing) {
+    TempFolder folder;
+    fs::create_symlink("two", folder.Path / "one");
+    fs::create_symlink("one", folder.Path / "two");
+    const FileWriteResult result = WriteFileAtomically(folder / "one", "x");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, std::strerror(ELOOP));
+    EXPECT_EQ(folder.FileNames().size(), 2u);
+}
+
+// Other threads of the program (Qt's, SDL's) create files at any moment: a write must never
+// open a window in which the process's umask is 0, or their files would be world-writable.
+TEST(AtomicWrite, TheUmaskNeverChangesWhileWriting) {
+    TempFolder folder;
+    const ScopedUmask mask(022);
+    std::atomic<bool> done{false};
+    std::atomic<int> worldWritable{0};
+    std::thread creator([&] {
+        const std::string path = folder / "probe";
+        while (!done.load()) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            if (fd < 0) continue;
+            struct stat st {};
+            ::fstat(fd, &st);
+            if ((st.st_mode & 0002) != 0) ++worldWritable;
+            ::close(fd);
+            ::unlink(path.c_str());
+        }
+    });
+    for (int i = 0; i < 3000 && worldWritable.load() == 0; ++i) {
+        const std::string target = folder / ("t" + std::to_string(i));
+        WriteFileAtomically(target, "x");
+        ::unlink(target.c_str());
+    }
+    done = true;
+    creator.join();
+    EXPECT_EQ(worldWritable.load(), 0);
+}
+
+} // namespace
