@@ -15,17 +15,18 @@
 #include <libopenmpt/libopenmpt.hpp>
 
 #include "platform/code_page.h"
+#include "platform/whole_file.h"
 #include "sound/module_header.h"
 
 struct OpenMptSoundLibrary::LoadedModule {
-    std::vector<std::uint8_t> bytes;
+    std::string bytes;
     MIDASmoduleInfo info{};
     std::vector<std::string> names;  // raw code page 437, one for each instrument
 };
 
 struct OpenMptSoundLibrary::Play {
-    explicit Play(const std::vector<std::uint8_t>& bytes)
-        : Module(bytes, Log, {{"play.at_end", "stop"}}) {}
+    explicit Play(const std::string& bytes)
+        : Module(bytes.data(), bytes.size(), Log, {{"play.at_end", "stop"}}) {}
 
     MIDASmodulePlayHandle Handle = 0;
     std::ostream Log{nullptr};  // libopenmpt keeps a reference: it must outlive Module
@@ -33,38 +34,15 @@ struct OpenMptSoundLibrary::Play {
     std::int32_t Restart = 0;
     bool Loop = true;
     int Volume = 64;
+    // Whether the caller has set a volume that this play may use. Until then the play holds its
+    // first buffer (silence, the song not moving on), so it is never heard louder than asked.
+    bool VolumeKnown = false;
+    bool Held = false;
     int EmptyReads = 0;
     bool Ended = false;
 };
 
 namespace {
-
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> result;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        bool failed = false;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                failed = n < 0;
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        if (!failed) {
-            bytes.resize(done);  // the file may have shrunk meanwhile
-            result = std::move(bytes);
-        }
-    }
-    ::close(fd);
-    return result;
-}
 
 std::uint32_t NonNegative(std::int32_t value) {
     return value > 0 ? static_cast<std::uint32_t>(value) : 0;
@@ -83,8 +61,10 @@ void CopyName(const std::string& text, char (&field)[32]) {
 
 // Raw title and names from the file's own header where we know its layout.
 std::optional<ModuleHeaderText> ReadHeaderText(const openmpt::module& module,
-                                               const std::vector<std::uint8_t>& bytes) {
+                                               const std::string& text) {
     if (!module.get_metadata("container").empty()) return std::nullopt;
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size());
     const std::string type = module.get_metadata("type");
     if (type == "mod") return ReadModHeaderText(bytes, module.get_num_samples());
     if (type == "s3m") return ReadS3mHeaderText(bytes);
@@ -185,13 +165,13 @@ bool OpenMptSoundLibrary::MIDASresume() {
 MIDASmodule OpenMptSoundLibrary::MIDASloadModule(const std::string& fileName) {
     std::lock_guard api(Api);
     try {
-        auto bytes = ReadWholeFile(fileName);
-        if (!bytes) return 0;
+        WholeFile file = ReadWholeFile(fileName, kMaxModuleFileBytes);
+        if (!file.Ok()) return 0;
         auto loaded = std::make_shared<LoadedModule>();
-        loaded->bytes = std::move(*bytes);
+        loaded->bytes = std::move(file.bytes);
         {
             std::ostream quiet(nullptr);
-            const openmpt::module module(loaded->bytes, quiet,
+            const openmpt::module module(loaded->bytes.data(), loaded->bytes.size(), quiet,
                                          {{"load.skip_samples", "1"},
                                           {"load.skip_subsongs_init", "1"}});
             MIDASmoduleInfo& info = loaded->info;
@@ -289,6 +269,10 @@ MIDASmodulePlayHandle OpenMptSoundLibrary::MIDASplayModuleSection(MIDASmodule mo
 
     std::lock_guard api(Api);
     if (Closings != closings) return 0;  // closed meanwhile
+    // The caller sets the volume right after the play starts; until then the play goes on at the
+    // volume set last, or, before any was set, holds its first buffer.
+    play->Volume = MusicVolume.value_or(64);
+    play->VolumeKnown = MusicVolume.has_value();
     if (NextPlay == 0) NextPlay = 1;
     const MIDASmodulePlayHandle handle = NextPlay++;
     play->Handle = handle;
@@ -329,9 +313,11 @@ bool OpenMptSoundLibrary::MIDASsetMusicVolume(MIDASmodulePlayHandle playHandle,
                                               unsigned volume) {
     std::lock_guard api(Api);
     if (playHandle == 0 || playHandle != CurrentPlay) return false;
+    MusicVolume = static_cast<int>(std::min(volume, 64u));
     std::lock_guard audio(Audio);
     if (!Playing) return false;
-    Playing->Volume = static_cast<int>(std::min(volume, 64u));
+    Playing->Volume = *MusicVolume;
+    Playing->VolumeKnown = true;
     return true;
 }
 
@@ -446,7 +432,9 @@ void OpenMptSoundLibrary::FillAudio(std::uint8_t* stream, int length) {
     const std::size_t frameBytes = Output->Format().BytesPerFrame();
     const std::size_t frames = bytes / frameBytes;
     std::size_t done = 0;
-    if (Playing && !Playing->Ended) {
+    if (Playing && !Playing->VolumeKnown && !Playing->Held) {
+        Playing->Held = true;
+    } else if (Playing && !Playing->Ended) {
         Play& play = *Playing;
         std::uint32_t loops = Loops.load(std::memory_order_relaxed);  // only we write it now
         Output->SetVolume(play.Volume);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,9 +13,14 @@
 #include "sound/render_path.h"
 #include "sound/sound_library.h"
 
+// Module files larger than this are refused without being read: the largest real modules hold
+// tens of megabytes.
+inline constexpr std::size_t kMaxModuleFileBytes = 128u * 1024 * 1024;
+
 // The sound library on libopenmpt (decoding and mixing) and SDL2 (sound output).
 //
-// Loading reads the whole file into memory, keeps its bytes and takes the module's numbers,
+// Loading reads the whole file into memory (only regular files of at most kMaxModuleFileBytes;
+// anything else cannot be loaded), keeps its bytes and takes the module's numbers,
 // title and instrument names at once (the raw header bytes of .mod, .s3m and .xm files; for the
 // other formats libopenmpt's text mapped to code page 437, '?' for what has no character there).
 // Playing builds a module instance of its own from the kept bytes, so freeing the loaded module
@@ -67,7 +73,10 @@ public:
 
     // Plays from arrangement entry startPos to the song's end; endPos is not used. At the end the
     // loop count goes up and play restarts at restartPos (0 when that is past the song), or stops
-    // when loopSong is false. Starts at full volume, and opens the device unless output is
+    // when loopSong is false. Plays at the music volume set last; before the first
+    // MIDASsetMusicVolume it plays at full volume, but holds its first buffer (silence) when the
+    // volume has not come by then, so a caller that sets the volume right after the play starts
+    // is never heard louder. Opens the device unless output is
     // suspended. Returns 0 for an unknown module, a startPos past the song's end, or when no
     // device could be opened.
     MIDASmodulePlayHandle MIDASplayModuleSection(MIDASmodule module, unsigned startPos,
@@ -76,7 +85,7 @@ public:
     bool MIDASstopModule(MIDASmodulePlayHandle playHandle) override;
     // Refuses positions outside the song.
     bool MIDASsetPosition(MIDASmodulePlayHandle playHandle, int newPosition) override;
-    // Volumes above 64 play as 64.
+    // Volumes above 64 play as 64. The volume is also kept for the plays that follow.
     bool MIDASsetMusicVolume(MIDASmodulePlayHandle playHandle, unsigned volume) override;
     bool MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle, MIDASplayStatus* status) override;
 
@@ -112,6 +121,7 @@ private:
     bool AudioStarted = false;
     bool Suspended = false;
     bool WarnedFallback = false;
+    std::optional<int> MusicVolume; // the volume set last; none before the first one
     std::uint64_t Closings = 0;
 
     // Guarded by Audio.

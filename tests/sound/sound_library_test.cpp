@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <libopenmpt/libopenmpt.hpp>
 
 #include "sound/openmpt_sound_library.h"
@@ -64,7 +67,15 @@ TEST(SoundLibraryTest, WhatIsNoModuleGivesZero) {
     ASSERT_TRUE(module_writer::SaveBytes(text, std::vector<std::uint8_t>(4000, 'a')));
     const std::string empty = dir.File("empty.xm");
     ASSERT_TRUE(module_writer::SaveBytes(empty, {}));
-    for (const std::string& path : {text, empty, dir.File("missing.s3m"), dir.File("")}) {
+    // A FIFO would block the reader for ever; a module header on 2 GB of sparse file would take
+    // 2 GB of memory if it were read.
+    const std::string fifo = dir.File("pipe.mod");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir.File("huge.xm");
+    ASSERT_TRUE(module_writer::SaveBytes(huge, module_writer::Write(Format::Xm, ModuleSpec{})));
+    ASSERT_EQ(::truncate(huge.c_str(), off_t{2} << 30), 0);
+    for (const std::string& path :
+         {text, empty, fifo, huge, dir.File("missing.s3m"), dir.File("")}) {
         EXPECT_EQ(library.MIDASloadModule(path), 0u) << path;
     }
     MIDASmoduleInfo info;

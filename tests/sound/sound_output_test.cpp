@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/lp_midas_player.h"
 #include "sound/openmpt_sound_library.h"
 #include "sound_test_support.h"
 
@@ -219,6 +220,44 @@ TEST(SoundOutputTest, VolumeZeroIsSilence) {
         };
         EXPECT_NEAR(peak(half), peak(full) / 2, peak(full) * 0.05);
     }
+}
+
+// The player starts each title, then sets the listener's volume: no buffer in between may be
+// heard at full volume, neither for the session's first title nor for the ones that follow.
+// Short songs that follow one another give a few hundred starts, so the audio thread gets every
+// chance to render a buffer between a start and its volume.
+TEST(SoundOutputTest, ANewTitleNeverStartsLouderThanTheVolume) {
+    TempDir dir;
+    const std::string path = dir.File("titles.raw");
+    CaptureTo(path);
+    OpenMptSoundLibrary library;
+    int starts = 0;
+    {
+        lpMIDASPlayer player(library);
+        for (int i = 0; i < 4; ++i)
+            player.AddEntry(dir.Save("t" + std::to_string(i), Format::Mod, {}), "");
+        player.SetAutoDirection(adNext);
+        player.SetWrapMode(wmWrap);
+        player.SetVolume(0);
+        player.PlayAt(0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (starts < 300 && std::chrono::steady_clock::now() < deadline) {
+            player.Poll();
+            if (player.TakeTitleChanged()) ++starts;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    library.MIDASclose();
+    EXPECT_GE(starts, 100);
+    std::ifstream capture(path, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    std::size_t loud = 0;
+    while (capture.read(block.data(), static_cast<std::streamsize>(block.size())) ||
+           capture.gcount() > 0) {
+        const auto end = block.begin() + capture.gcount();
+        loud += static_cast<std::size_t>(std::count_if(block.begin(), end, [](char b) { return b != 0; }));
+    }
+    EXPECT_EQ(loud, 0u) << "bytes of sound at volume 0";
 }
 
 // Share of the signal's energy in its first difference: the more high frequencies, the more.

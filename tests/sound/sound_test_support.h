@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/module_writer.h"
+#include "support/temp_folder.h"
 
 namespace sound_test {
 
@@ -42,31 +43,15 @@ inline ModuleSpec ThreeOrderSong(bool jumpBack = false) {
     return song;
 }
 
-// A fresh directory under the system's temporary folder, removed with everything in it.
-class TempDir {
+// A temporary folder that also writes test modules.
+class TempDir : public TempFolder {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorkalin-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) Path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string File(const std::string& name) const { return (Path / name).string(); }
-
     // Writes the module and returns its path.
     std::string Save(const std::string& name, Format format, const ModuleSpec& song) const {
         const std::string path = File(name + "." + module_writer::Extension(format));
         EXPECT_TRUE(module_writer::SaveBytes(path, module_writer::Write(format, song)));
         return path;
     }
-
-private:
-    std::filesystem::path Path;
 };
 
 // Polls `done` every few milliseconds until it holds or `limit` has passed; returns its last
