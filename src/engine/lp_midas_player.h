@@ -12,21 +12,30 @@
 #include "platform/atomic_file.h"
 #include "sound/sound_library.h"
 
-// Play state bits (GetState, HasState, ChangeState).
-inline constexpr int psLoaded = 1;  // a module is loaded
-inline constexpr int psPlaying = 2; // playback was started and not stopped
-inline constexpr int psPaused = 4;  // the library's output is suspended
+// Play state bits (GetState, HasState, ChangeState); combine them with |.
+enum PlayStateFlag : int {
+    psLoaded = 1,  // a module is loaded
+    psPlaying = 2, // playback was started and not stopped
+    psPaused = 4,  // the library's output is suspended
+};
+constexpr PlayStateFlag operator|(PlayStateFlag a, PlayStateFlag b) {
+    return static_cast<PlayStateFlag>(static_cast<int>(a) | static_cast<int>(b));
+}
 
 // Directions of Advance: where the next title lies.
-inline constexpr int adNext = 0;     // the entry after the current one; the first without one
-inline constexpr int adPrevious = 1; // the entry before the current one; the last without one
-inline constexpr int adRandom = 2;   // an entry drawn with the C runtime's rand()
-inline constexpr int adSame = 3;     // the current entry again
+enum AdvanceDirection : int {
+    adNext = 0,     // the entry after the current one; the first without one
+    adPrevious = 1, // the entry before the current one; the last without one
+    adRandom = 2,   // an entry drawn with the C runtime's rand()
+    adSame = 3,     // the current entry again
+};
 
 // Wrap modes of Advance: what happens at the ends of the list.
-inline constexpr int wmWrap = 0;      // past the last comes the first, before the first the last
-inline constexpr int wmClampPlay = 1; // the index stops at the first or last entry and plays
-inline constexpr int wmClampStop = 2; // as wmClampPlay, but nothing plays when the index stopped
+enum AdvanceWrap : int {
+    wmWrap = 0,      // past the last comes the first, before the first the last
+    wmClampPlay = 1, // the index stops at the first or last entry and plays
+    wmClampStop = 2, // as wmClampPlay, but nothing plays when the index stopped
+};
 
 // The index that stands for no entry (GetCurrentIndex): the largest 32-bit signed value.
 inline constexpr int NoEntryIndex = std::numeric_limits<std::int32_t>::max();
@@ -41,9 +50,10 @@ inline constexpr std::string_view NoFileSpec = "{nofilespec}";
 // owns them. No two entries have equal paths. At most one entry is the current entry, the one
 // that is loaded, played and shown. Entry references handed out (EntryAt, Find..., GetCurrent,
 // GetList) stay valid until that entry is removed or the list is cleared; the player itself
-// never keeps a reference to an entry it destroyed. Where an operation takes an entry, it must
-// be none (nullptr), one of this list's entries, or a live entry object; an entry that is not in
-// the list stands for the list's entry with the same path (or for none when there is none).
+// never keeps a reference to an entry it destroyed. Where an operation takes an entry, it is
+// only compared by address with the list's own entries, never followed: an entry that is not in
+// the list (one removed meanwhile, or any other object) stands for none. Callers that outlive
+// an entry hold its index or its path instead.
 //
 // All text is byte strings (paths as the system gives them, names in UTF-8). Module titles
 // arrive in code page 437 and are converted once, when they are taken over.
@@ -74,8 +84,8 @@ public:
     int GetCount() const { return static_cast<int>(List.size()); }
     // The entry at `index`; nullptr when index < 0 or index >= GetCount().
     lpDMM* EntryAt(int index) const;
-    // The index of the entry whose path equals the path of `entry`; -1 when there is none or
-    // `entry` is nullptr.
+    // The index of `entry` among the list's own entries (by address); -1 when it is none of
+    // them or nullptr. `entry` is never dereferenced.
     int IndexOf(const lpDMM* entry) const;
     // The first entry in list order whose path equals `path` byte for byte; nullptr when none.
     lpDMM* FindByPath(std::string_view path) const;
@@ -86,8 +96,7 @@ public:
     // entry keeps its name) when an entry with this path is in the list already. Constant
     // time on average.
     lpDMM* AddEntry(std::string_view path, std::string_view moduleName);
-    // Removes and destroys the list's entry equal to `entry`; nothing when `entry` is nullptr or
-    // its path is not in the list. When it is the current entry, that module is unloaded first
+    // Removes and destroys `entry`; nothing when it is nullptr or not one of the list's entries. When it is the current entry, that module is unloaded first
     // (UnloadCurrent) and no entry is current afterwards.
     void Remove(const lpDMM* entry);
     // Remove of EntryAt(index), FindByPath(path) or FindByName(name); nothing when the lookup
@@ -174,9 +183,9 @@ public:
     // True when a title was (or failed to be) loaded since the last call; clears the flag.
     bool TakeTitleChanged();
     // True when every bit of `bits` is set in the state.
-    bool HasState(int bits) const { return (State & bits) == bits; }
+    bool HasState(PlayStateFlag bits) const { return (State & bits) == bits; }
     // Sets (`on`) or clears the given bits of the state.
-    void ChangeState(bool on, int bits);
+    void ChangeState(bool on, PlayStateFlag bits);
     int GetState() const { return State; }
 
     // ---- Title sequencing -----------------------------------------------------------------------
@@ -186,11 +195,11 @@ public:
     // current entry when it is another entry than before, and plays it from position 0 unless
     // wmClampStop had to correct the index. An empty list only leaves no entry current; nothing
     // is loaded, unloaded or played then.
-    void Advance(int direction, int wrapMode);
-    void SetAutoDirection(int direction) { AutoDirection = direction; }
-    int GetAutoDirection() const { return AutoDirection; }
-    void SetWrapMode(int wrapMode) { WrapMode = wrapMode; }
-    int GetWrapMode() const { return WrapMode; }
+    void Advance(AdvanceDirection direction, AdvanceWrap wrapMode);
+    void SetAutoDirection(AdvanceDirection direction) { AutoDirection = direction; }
+    AdvanceDirection GetAutoDirection() const { return AutoDirection; }
+    void SetWrapMode(AdvanceWrap wrapMode) { WrapMode = wrapMode; }
+    AdvanceWrap GetWrapMode() const { return WrapMode; }
 
     // ---- The playlist file ----------------------------------------------------------------------
 
@@ -213,8 +222,6 @@ private:
     int OfCurrent(std::uint32_t value) const {
         return Current == nullptr ? 0 : static_cast<int>(value);
     }
-    // The index of `entry` among the list's own entries, by address; -1 when it is none of them.
-    int PositionOf(const lpDMM* entry) const;
 
     SoundLibrary& Library;
     EntryList List;
@@ -224,8 +231,8 @@ private:
     std::string ListFile;
     lpDMM* Current = nullptr;
     int Volume = 0;
-    int AutoDirection = adNext;
-    int WrapMode = wmClampPlay;
+    AdvanceDirection AutoDirection = adNext;
+    AdvanceWrap WrapMode = wmClampPlay;
     int State = 0;
     MIDASmoduleInfo ModuleInfo{};
     MIDASplayStatus PlayStatus{};

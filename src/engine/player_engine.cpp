@@ -162,7 +162,7 @@ bool lpMIDASPlayer::TakeTitleChanged() {
     return changed;
 }
 
-void lpMIDASPlayer::ChangeState(bool on, int bits) {
+void lpMIDASPlayer::ChangeState(bool on, PlayStateFlag bits) {
     if (on)
         State |= bits;
     else

@@ -7,19 +7,11 @@ lpDMM* lpMIDASPlayer::EntryAt(int index) const {
     return List[static_cast<std::size_t>(index)].get();
 }
 
-int lpMIDASPlayer::PositionOf(const lpDMM* entry) const {
+int lpMIDASPlayer::IndexOf(const lpDMM* entry) const {
+    if (entry == nullptr) return -1;
     const auto it = std::find_if(List.begin(), List.end(),
                                  [entry](const auto& own) { return own.get() == entry; });
     return it == List.end() ? -1 : static_cast<int>(it - List.begin());
-}
-
-int lpMIDASPlayer::IndexOf(const lpDMM* entry) const {
-    if (entry == nullptr) return -1;
-    // The list's own entries are found by address, so they are never dereferenced here.
-    const int own = PositionOf(entry);
-    if (own >= 0) return own;
-    const lpDMM* twin = FindByPath(entry->GetPath());
-    return twin == nullptr ? -1 : PositionOf(twin);
 }
 
 lpDMM* lpMIDASPlayer::FindByPath(std::string_view path) const {

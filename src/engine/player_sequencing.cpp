@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-void lpMIDASPlayer::Advance(int direction, int wrapMode) {
+void lpMIDASPlayer::Advance(AdvanceDirection direction, AdvanceWrap wrapMode) {
     const int count = GetCount();
     if (count < 1) {
         Current = nullptr;

@@ -267,10 +267,14 @@ TEST_F(EngineTest, PlayLookupsMakeTheFoundEntryCurrent) {
     EXPECT_EQ(Player.GetCurrentIndex(), 2);
     Player.PlayByName("Tune 1");
     EXPECT_EQ(Player.GetCurrentIndex(), 1);
-    // An entry outside the list stands for the list's entry with its path.
+    // An entry outside the list stands for none, whatever its path; so does a removed one.
     const lpDMM loose(PathOf(0), "loose");
     Player.PlayEntry(&loose);
-    EXPECT_EQ(Player.GetCurrent(), Player.EntryAt(0));
+    EXPECT_EQ(Player.GetCurrent(), nullptr);
+    const lpDMM* gone = Player.EntryAt(0);
+    Player.RemoveAt(0);
+    Player.PlayEntry(gone);
+    EXPECT_EQ(Player.GetCurrent(), nullptr);
 }
 
 TEST_F(EngineTest, PlayEntryOfThePlayingEntryRestartsItFromTheStart) {
@@ -326,8 +330,8 @@ struct SongEndCase {
     const char* label;
     int count;
     int start;
-    int direction;
-    int wrap;
+    AdvanceDirection direction;
+    AdvanceWrap wrap;
     int expectedIndex;
     bool playsOn;
 };
@@ -401,10 +405,10 @@ TEST_F(EngineTest, GettersAnswerZeroWithoutCurrentEntry) {
 TEST_F(EngineTest, StateBitsAreSetAndClearedOneByOne) {
     const struct {
         bool on;
-        int bits;
+        PlayStateFlag bits;
         int state;
     } steps[] = {{true, psLoaded, 1},  {true, psPaused, 5},   {true, psPlaying, 7},
-                 {false, psLoaded, 6}, {false, psPaused | psPlaying, 0}, {true, 7, 7}};
+                 {false, psLoaded, 6}, {false, psPaused | psPlaying, 0}, {true, psLoaded | psPaused | psPlaying, 7}};
     for (const auto& step : steps) {
         Player.ChangeState(step.on, step.bits);
         EXPECT_EQ(Player.GetState(), step.state);
@@ -413,7 +417,7 @@ TEST_F(EngineTest, StateBitsAreSetAndClearedOneByOne) {
     Player.ChangeState(false, psPaused);
     EXPECT_FALSE(Player.HasState(psLoaded | psPaused));
     EXPECT_TRUE(Player.HasState(psLoaded));
-    EXPECT_TRUE(Player.HasState(0));
+    EXPECT_TRUE(Player.HasState(PlayStateFlag{}));
 }
 
 TEST_F(EngineTest, EveryLoadAttemptMarksTheTitleChanged) {

@@ -47,10 +47,21 @@ TEST_F(PlaylistTest, LookupsYieldTheFirstMatchInListOrder) {
     EXPECT_EQ(Player.FindByPath(PathOf(2)), Player.EntryAt(2));
     EXPECT_EQ(Player.FindByPath("/MODS/2.MOD"), nullptr);
     EXPECT_EQ(Player.IndexOf(Player.EntryAt(3)), 3);
-    // An entry outside the list is compared by its path.
-    EXPECT_EQ(Player.IndexOf(&loose), 1);
+    // An entry outside the list is compared by address only, never followed to its path.
+    EXPECT_EQ(Player.IndexOf(&loose), -1);
     lpDMM stranger("/elsewhere.mod", "Tune 1");
     EXPECT_EQ(Player.IndexOf(&stranger), -1);
+}
+
+// A window may still hold an entry that was removed meanwhile: handing it back must neither
+// read the freed entry (the sanitizer build reports any such read) nor act on another entry.
+TEST_F(PlaylistTest, ARemovedEntryIsNeverFollowed) {
+    AddEntries(3);
+    const lpDMM* gone = Player.EntryAt(1);
+    Player.RemoveAt(1);
+    EXPECT_EQ(Player.IndexOf(gone), -1);
+    Player.Remove(gone);
+    EXPECT_EQ(Player.GetCount(), 2);
 }
 
 struct RemoveCase {
@@ -96,12 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
         RemoveCase{"RemoveByNameMissing", [](lpMIDASPlayer& p) { p.RemoveByName("Tune 9"); },
                    {0, 1, 2, 3}},
         RemoveCase{"RemoveNull", [](lpMIDASPlayer& p) { p.Remove(nullptr); }, {0, 1, 2, 3}},
-        RemoveCase{"RemoveLooseEntryByPath",
+        RemoveCase{"RemoveLooseEntryWithAListedPath",
                    [](lpMIDASPlayer& p) {
                        const lpDMM loose("/mods/0.mod", "other");
                        p.Remove(&loose);
                    },
-                   {1, 2, 3}},
+                   {0, 1, 2, 3}},
         RemoveCase{"RemoveLooseEntryNotInList",
                    [](lpMIDASPlayer& p) {
                        const lpDMM loose("/mods/9.mod", "Tune 1");
@@ -220,7 +231,7 @@ TEST_F(PlaylistTest, AHundredThousandEntriesKeepTheLookupsExact) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Player.IndexOf(back), Count - 2);
     const lpDMM loose(path(Count - 1), "loose");
-    EXPECT_EQ(Player.IndexOf(&loose), Count - 3);
+    EXPECT_EQ(Player.IndexOf(&loose), -1);
 }
 
 } // namespace

@@ -19,8 +19,8 @@ struct AdvanceCase {
     int count;
     int current; // None: no current entry
     bool playing;
-    int direction;
-    int wrap;
+    AdvanceDirection direction;
+    AdvanceWrap wrap;
     int expectedIndex; // NoEntryIndex: no current entry afterwards
     bool reloads;      // the new current entry's module is loaded
     bool startsPlay;   // playback is started (a play section is requested)
