@@ -7,14 +7,16 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
 
-// The pipe's ends; -1 while no TExitSignals exists.
+// The pipe's ends; -1 until the handlers are installed. They stay open until the process ends.
 int ReadEnd = -1;
 int WriteEnd = -1;
 
@@ -28,34 +30,35 @@ extern "C" void OnExitSignal(int) {
 
 } // namespace
 
-TExitSignals::TExitSignals(QObject* parent) : QObject(parent) {
+bool InstallExitSignalHandlers() {
+    if (ReadEnd != -1) return true;
     int fds[2];
-    if (ReadEnd != -1 || ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     ReadEnd = fds[0];
     WriteEnd = fds[1];
-
-    Notifier_ = new QSocketNotifier(ReadEnd, QSocketNotifier::Read, this);
-    connect(Notifier_, &QSocketNotifier::activated, this, &TExitSignals::OnSignalled);
 
     struct sigaction action = {};
     action.sa_handler = OnExitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        sigaction(kSignals[i], &action, &Previous_[i]);
+    sigset_t ours;
+    sigemptyset(&ours);
+    for (const int signal : kSignals) {
+        sigaction(signal, &action, nullptr);
+        sigaddset(&ours, signal);
+    }
+    // A parent may have started us with these signals blocked; from now on they are handled.
+    pthread_sigmask(SIG_UNBLOCK, &ours, nullptr);
+    return true;
 }
 
-TExitSignals::~TExitSignals() {
-    if (Notifier_ == nullptr)
-        return;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        sigaction(kSignals[i], &Previous_[i], nullptr);
-    delete Notifier_;
-    ::close(ReadEnd);
-    ::close(WriteEnd);
-    ReadEnd = WriteEnd = -1;
+TExitSignals::TExitSignals(QObject* parent) : QObject(parent) {
+    if (!InstallExitSignalHandlers()) return;
+    Notifier_ = new QSocketNotifier(ReadEnd, QSocketNotifier::Read, this);
+    connect(Notifier_, &QSocketNotifier::activated, this, &TExitSignals::OnSignalled);
 }
+
+TExitSignals::~TExitSignals() { delete Notifier_; }
 
 void TExitSignals::OnSignalled() {
     char buffer[64];

@@ -2,27 +2,37 @@
 
 #include <QObject>
 
-#include <csignal>
-
 class QSocketNotifier;
 
 // Turns SIGTERM, SIGINT and SIGHUP into the program's orderly way out: the event loop ends
 // with exit code 0, as after "E&xit", and the shutdown (window clean-up, settings saved) follows.
 //
-// The signal handler only writes a byte to a pipe; the event loop reads it. A signal that comes
-// before the loop runs is handled as soon as it runs. Only one instance may exist at a time; its
-// destructor puts the previous handlers back. Needs a QCoreApplication.
+// InstallExitSignalHandlers puts the handlers in place for the rest of the process's life; main
+// calls it before it builds anything, so a signal in the first moments of a run cannot kill the
+// program. A handler only writes a byte to a pipe. A TExitSignals object watches that pipe from
+// the event loop: a signal that came before the object or the loop existed is handled as soon
+// as the loop runs. Once the object is gone (the way out has begun), further signals are left
+// unread in the pipe, so a second SIGTERM during the shutdown changes nothing.
+
+// Installs the handlers and unblocks the three signals in the calling thread (a parent may have
+// blocked them; the program's other threads start later and inherit the mask). Later calls do
+// nothing. Returns false when the pipe could not be made (the signals then keep their previous
+// action).
+bool InstallExitSignalHandlers();
+
+// The watcher of the pipe. Only one instance may exist at a time. Needs a QCoreApplication.
 class TExitSignals : public QObject {
     Q_OBJECT
 
 public:
+    // Installs the handlers when main did not, and watches the pipe.
     explicit TExitSignals(QObject* parent = nullptr);
     ~TExitSignals() override;
 
     TExitSignals(const TExitSignals&) = delete;
     TExitSignals& operator=(const TExitSignals&) = delete;
 
-    // Whether the handlers are in place (false when the pipe could not be made).
+    // Whether the handlers are in place and watched.
     bool IsInstalled() const { return Notifier_ != nullptr; }
 
 private:
@@ -30,5 +40,4 @@ private:
     void QuitWhenLoopRuns();
 
     QSocketNotifier* Notifier_ = nullptr;
-    struct sigaction Previous_[3] = {};
 };

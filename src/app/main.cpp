@@ -1,7 +1,8 @@
-#include "app/binary_config.h"
+#include "app/exit_signals.h"
 #include "app/tmain_app.h"
 #include "engine/lp_midas_player.h"
 #include "platform/binary_value_store.h"
+#include "settings/binary_config.h"
 #include "sound/openmpt_sound_library.h"
 
 #include <cstdlib>
@@ -21,6 +22,8 @@ void PreferX11ForDocking() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else: a termination signal from now on takes the orderly way out.
+    InstallExitSignalHandlers();
     PreferX11ForDocking();
     // The program turns SIGINT and SIGTERM into its orderly shutdown itself; SDL must not
     // take them over when the sound output starts.
@@ -32,7 +35,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         FileBinaryValueStore store;
-        TMainApp app(argc, argv, player, sound, Config, store);
+        TMainApp app(argc, argv, player, Config, store);
         code = app.Run();
     }
     Player = nullptr;

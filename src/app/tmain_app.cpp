@@ -1,9 +1,10 @@
 #include "app/tmain_app.h"
 
-#include "app/binary_config.h"
+#include "settings/binary_config.h"
 #include "app/exit_signals.h"
 #include "app/qt_tray_icon.h"
 #include "app/tmain_frame_window.h"
+#include "platform/binary_value_store.h"
 #include "platform/current_directory.h"
 #include "ui/main/tmain_dialog.h"
 
@@ -14,6 +15,7 @@
 #include <QSplashScreen>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -27,9 +29,9 @@ constexpr int kSplashHeight = 300;
 
 } // namespace
 
-TMainApp::TMainApp(int& argc, char** argv, lpMIDASPlayer& player, SoundLibrary& sound,
+TMainApp::TMainApp(int& argc, char** argv, lpMIDASPlayer& player,
                    TBinaryConfig& config, BinaryValueStore& store)
-    : Argc_(argc), Argv_(argv), Player_(player), Sound_(sound), Config_(config), Store_(store) {
+    : Argc_(argc), Argv_(argv), Player_(player), Config_(config), Store_(store) {
     if (IsSecondInstance()) {
         // The hand-over of the arguments to the running instance goes here; it ends this
         // process without touching the settings.
@@ -37,11 +39,22 @@ TMainApp::TMainApp(int& argc, char** argv, lpMIDASPlayer& player, SoundLibrary& 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // Without a readable current directory the default playlist stays relative to it.
     SetConfigDefaults(Config_, CurrentDirectory().value_or("."));
-    LoadConfig(Config_, Store_);
+    const ConfigLoad load = LoadConfig(Config_, Store_);
+    MayReplaceStored_ = load.mayReplaceStored;
+    UnreadableReason_ = load.reason;
 }
 
 TMainApp::~TMainApp() {
-    SaveConfig(Config_, Store_);
+    const std::string where = Store_.Location();
+    if (!MayReplaceStored_) {
+        std::fprintf(stderr,
+                     "vorkalin: the settings in %s could not be read (%s); they are left as they "
+                     "are and this run's settings are not saved\n",
+                     where.c_str(), UnreadableReason_.c_str());
+    } else if (const FileWriteResult saved = SaveConfig(Config_, Store_); !saved.ok) {
+        std::fprintf(stderr, "vorkalin: cannot save the settings to %s: %s\n", where.c_str(),
+                     saved.error.c_str());
+    }
     ExitSignals_.reset();
     OwnApplication_.reset();
 }
@@ -91,7 +104,7 @@ void TMainApp::CreateMainWindow() {
         ShowSplash();
 
     Tray_ = std::make_unique<QtTrayIcon>();
-    auto* dialog = new TMainDialog(Player_, Sound_, Config_, *Tray_);
+    auto* dialog = new TMainDialog(Player_, Config_, *Tray_);
     Frame_ = new TMainFrameWindow(dialog, Player_, Config_);
     Frame_->SetTrayIcon(Tray_.get());
     Frame_->SetupWindow();

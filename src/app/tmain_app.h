@@ -4,12 +4,12 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 class BinaryValueStore;
 class QApplication;
 class QSplashScreen;
 class QtTrayIcon;
-class SoundLibrary;
 class TExitSignals;
 class TMainFrameWindow;
 class lpMIDASPlayer;
@@ -23,7 +23,10 @@ struct TBinaryConfig;
 // frames, runs the event loop until it ends (command 1100, closing the main frame, SIGTERM,
 // SIGINT, SIGHUP or the session manager's quit, all with exit code 0) and then cleans up and
 // destroys the windows. The destructor saves the settings, so every way out saves them after
-// the windows have stored their last values.
+// the windows have stored their last values. A stored value that exists but could not be read
+// at start is not overwritten: the program runs on the defaults and leaves the user's file as
+// it is. That, and a save that fails, is said in one line on standard error (the windows are
+// gone by then).
 //
 // The player and the sound library exist before the application and outlive it (main() owns
 // that order). User-interface thread only.
@@ -39,7 +42,7 @@ public:
 
     // `argc` and `argv` must live as long as the application. `config` is filled here from
     // its defaults and `store`.
-    TMainApp(int& argc, char** argv, lpMIDASPlayer& player, SoundLibrary& sound,
+    TMainApp(int& argc, char** argv, lpMIDASPlayer& player,
              TBinaryConfig& config, BinaryValueStore& store);
     // Saves the settings.
     ~TMainApp();
@@ -73,9 +76,10 @@ private:
     int& Argc_;
     char** Argv_;
     lpMIDASPlayer& Player_;
-    SoundLibrary& Sound_;
     TBinaryConfig& Config_;
     BinaryValueStore& Store_;
+    bool MayReplaceStored_ = true;
+    std::string UnreadableReason_;
     std::unique_ptr<QApplication> OwnApplication_;
     std::unique_ptr<TExitSignals> ExitSignals_;
     std::unique_ptr<QtTrayIcon> Tray_;

@@ -1,9 +1,9 @@
 #include "app/tmain_frame_window.h"
 
-#include "app/binary_config.h"
+#include "settings/binary_config.h"
 #include "app/tdisk_frame_window.h"
 #include "app/tinstr_frame_window.h"
-#include "app/tray_icon.h"
+#include "ui/tray_icon.h"
 #include "app/x11_window.h"
 #include "resources/command_ids.h"
 #include "resources/icons.h"
@@ -21,8 +21,6 @@
 #include <QScreen>
 
 #include <algorithm>
-
-TMainFrameWindow* MainFrame = nullptr;
 
 namespace {
 
@@ -83,7 +81,7 @@ TMainFrameWindow::TMainFrameWindow(TMainDialog* client, lpMIDASPlayer& player,
 }
 
 TMainFrameWindow::~TMainFrameWindow() {
-    if (MainFrame == this)
+    if (MainFrame == static_cast<TMainFrame*>(this))
         MainFrame = nullptr;
 }
 
@@ -183,6 +181,13 @@ void TMainFrameWindow::ShowApp() {
     raise();
     activateWindow();
     PlaceChildFrames();
+}
+
+void TMainFrameWindow::CheckMenuItems(const TBinaryConfig& config) {
+    for (const int position : {1, 2}) {
+        TMainDialog::CheckModeItems(MenuBarPopup(position), config);
+        TMainDialog::CheckModeItems(ContextMenuPopup(position), config);
+    }
 }
 
 QMenu* TMainFrameWindow::MenuBarPopup(int position) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main_frame.h"
+
 #include <QMainWindow>
 #include <QRect>
 #include <QTimer>
@@ -21,8 +23,9 @@ struct TBinaryConfig;
 // frame at its width, follows every move of its own, shows or hides them by DiskVisible and
 // InstrVisible, and hides itself on minimise when MinimizeToTray is set and a tray is there.
 // Menu commands go to MainDialog->Command(id). Closing the frame ends the event loop with exit
-// code 0, as "E&xit" does; the program's shutdown follows. User-interface thread only.
-class TMainFrameWindow : public QMainWindow {
+// code 0, as "E&xit" does; the program's shutdown follows. It serves the main dialog as its
+// TMainFrame. User-interface thread only.
+class TMainFrameWindow : public QMainWindow, public TMainFrame {
     Q_OBJECT
 
 public:
@@ -42,11 +45,11 @@ public:
     // dialog's and the instruments dialog's. The frame is destroyed afterwards.
     void CleanupWindow();
 
-    // Docks, shows or hides the lower frames (or hides the minimised main frame).
-    void PlaceChildFrames();
-
-    // Shows the main frame, brings it to the front and restores it from the minimised state.
-    void ShowApp();
+    void PlaceChildFrames() override;
+    void ShowApp() override;
+    // The mode and window items of the menu bar's and the context menu's "&Options" and
+    // "&Windows" popups.
+    void CheckMenuItems(const TBinaryConfig& config) override;
 
     // Popup `position` (0..3) of the menu bar, or null before the bar is assigned.
     QMenu* MenuBarPopup(int position) const;
@@ -87,6 +90,3 @@ private:
     QTimer FollowTimer_;
     QRect DockedTo_; // the outer geometry the lower frames were last placed for
 };
-
-// The one main frame, or null.
-extern TMainFrameWindow* MainFrame;

@@ -1,10 +1,11 @@
 #include "platform/binary_value_store.h"
 
-#include "platform/atomic_file.h"
+#include "platform/whole_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
-#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,11 +14,15 @@ namespace {
 constexpr const char* kKeyPath = "/Orvendahl/VorKalin/V1.0BETA";
 constexpr const char* kValueName = "/BinaryConfig";
 
-std::string ConfigHome() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return xdg;
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+std::string HomeFolder() {
     const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.config";
+    if (IsAbsolute(home)) return home;
+    // As Qt and GLib do: the user database knows the home folder when the environment does not.
+    const passwd* user = ::getpwuid(::getuid());
+    if (user != nullptr && IsAbsolute(user->pw_dir)) return user->pw_dir;
+    return {};
 }
 
 bool MakeFolders(const std::string& path) {
@@ -32,6 +37,12 @@ bool MakeFolders(const std::string& path) {
 
 } // namespace
 
+std::string FileBinaryValueStore::ConfigHome() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (IsAbsolute(xdg)) return xdg;
+    return HomeFolder() + "/.config";
+}
+
 FileBinaryValueStore::FileBinaryValueStore()
     : FilePath_(ConfigHome() + kKeyPath + kValueName) {}
 
@@ -42,34 +53,32 @@ bool FileBinaryValueStore::CreateKey() {
     return slash == std::string::npos || slash == 0 || MakeFolders(FilePath_.substr(0, slash));
 }
 
-std::optional<std::string> FileBinaryValueStore::Query(std::size_t limit, bool* longer) {
-    if (longer != nullptr) *longer = false;
-    const int fd = ::open(FilePath_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    // One byte more than asked tells whether the value is longer.
-    std::string bytes(limit + 1, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0) {
-                ::close(fd);
-                return std::nullopt;
-            }
-            break;
-        }
-        got += static_cast<std::size_t>(n);
+BinaryValueStore::Value FileBinaryValueStore::Query(std::size_t limit) {
+    WholeFile file = ReadWholeFile(FilePath_, limit);
+    Value value;
+    switch (file.status) {
+    case WholeFile::Status::Ok:
+        value.status = Value::Status::Present;
+        value.bytes = std::move(file.bytes);
+        break;
+    case WholeFile::Status::TooLarge:
+        value.status = Value::Status::TooLong;
+        break;
+    case WholeFile::Status::Unreadable:
+        // A dangling link counts as missing, too: saving creates its target.
+        value.status = file.error == ENOENT || file.error == ENOTDIR ? Value::Status::Missing
+                                                                     : Value::Status::Unreadable;
+        break;
+    case WholeFile::Status::NotRegularFile:
+    case WholeFile::Status::OutOfMemory:
+        value.status = Value::Status::Unreadable;
+        break;
     }
-    ::close(fd);
-    if (got > limit) {
-        if (longer != nullptr) *longer = true;
-        got = limit;
-    }
-    bytes.resize(got);
-    return bytes;
+    if (value.status == Value::Status::Unreadable) value.reason = file.Reason();
+    return value;
 }
 
-bool FileBinaryValueStore::Set(const std::string& bytes) {
-    return CreateKey() && WriteFileAtomically(FilePath_, bytes, 0600).ok;
+FileWriteResult FileBinaryValueStore::Set(const std::string& bytes) {
+    if (!CreateKey()) return {false, std::strerror(errno)};
+    return WriteFileAtomically(FilePath_, bytes, 0600);
 }

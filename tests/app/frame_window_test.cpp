@@ -1,7 +1,7 @@
 // The main frame with its lower frames (docking, minimising, menus), the instruments dialog and
 // the Qt tray adapter, on the offscreen platform with a recording sound library.
 
-#include "app/binary_config.h"
+#include "settings/binary_config.h"
 #include "app/qt_tray_icon.h"
 #include "app/tdisk_frame_window.h"
 #include "app/tinstr_frame_window.h"
@@ -41,7 +41,7 @@ struct Shell {
     }
 
     TMainFrameWindow& Show() {
-        auto* dialog = new TMainDialog(player, sound, config, tray);
+        auto* dialog = new TMainDialog(player, config, tray);
         frame = std::make_unique<TMainFrameWindow>(dialog, player, config);
         frame->SetTrayIcon(&tray);
         frame->SetupWindow();
@@ -281,7 +281,9 @@ void FrameWindowTest::InstrumentsList() {
 
     TInstrDialog dialog(player);
     dialog.SetupWindow();
-    QCOMPARE(dialog.InstrList()->font().family(), QStringLiteral("Courier New"));
+    // "Courier New" 16 as this machine has it: its metric twin, a cell 16 pixels high.
+    QCOMPARE(QFontInfo(dialog.InstrList()->font()).family(), QStringLiteral("Liberation Mono"));
+    QCOMPARE(QFontMetrics(dialog.InstrList()->font()).height(), 16);
     dialog.UpdateInstruments();
     dialog.UpdateInstruments(); // a second call replaces the lines, never adds to them
     QCOMPARE(Lines(dialog.InstrList()), lines);

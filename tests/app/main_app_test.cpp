@@ -1,17 +1,19 @@
 // The application's start-up and every way out: in process (command 1100, closing the main
 // frame, the splash) and with the real program (the signals).
 
-#include "app/binary_config.h"
+#include "settings/binary_config.h"
 #include "app/exit_signals.h"
 #include "app/tmain_app.h"
-#include "app/tmain_frame_window.h"
 #include "engine/lp_midas_player.h"
 #include "platform/binary_value_store.h"
 #include "resources/command_ids.h"
 #include "support/recording_sound_library.h"
 #include "ui/main/tmain_dialog.h"
+#include "ui/main_frame.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSplashScreen>
@@ -22,7 +24,12 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -69,20 +76,56 @@ void WhenLoopRuns(const std::function<void()>& action) {
     });
 }
 
+// The settings file, noting whether the windows were already gone when the settings were saved.
+class WatchedStore final : public BinaryValueStore {
+public:
+    explicit WatchedStore(const QString& file) : File_(QFile::encodeName(file).toStdString()) {}
+
+    bool CreateKey() override { return File_.CreateKey(); }
+    Value Query(std::size_t limit) override { return File_.Query(limit); }
+    FileWriteResult Set(const std::string& bytes) override {
+        ++Saves;
+        WindowsGoneAtSave = MainFrame == nullptr && MainDialog == nullptr;
+        return File_.Set(bytes);
+    }
+    std::string Location() const override { return File_.Location(); }
+
+    int Saves = 0;
+    bool WindowsGoneAtSave = false;
+
+private:
+    FileBinaryValueStore File_;
+};
+
 // Runs the application in this process; `inLoop` runs once the event loop runs.
-int RunApp(const QString& settingsFile, TBinaryConfig& config, const std::function<void()>& inLoop,
+int RunApp(BinaryValueStore& store, TBinaryConfig& config, const std::function<void()>& inLoop,
            const std::function<void(TBinaryConfig&)>& beforeRun = {}) {
     RecordingSoundLibrary sound;
     lpMIDASPlayer player(sound);
-    FileBinaryValueStore store(QFile::encodeName(settingsFile).toStdString());
     int argc = 1;
     char name[] = "vorkalin";
     char* argv[] = {name, nullptr};
-    TMainApp app(argc, argv, player, sound, config, store);
+    TMainApp app(argc, argv, player, config, store);
     if (beforeRun)
         beforeRun(config);
     WhenLoopRuns(inLoop);
     return app.Run();
+}
+
+// Starts the real program on the offscreen platform in `folder` with its settings under
+// `configHome`. Its standard error goes to ours unless the caller reads it.
+void StartProgram(QProcess& program, const QString& folder, const QString& configHome,
+                  bool readErrors = false) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    environment.insert(QStringLiteral("HOME"), folder);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder);
+    program.setProcessChannelMode(readErrors ? QProcess::SeparateChannels
+                                             : QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VORKALIN_PROGRAM), {});
 }
 
 // Whether process `pid` has a handler of its own for `signal` (its "SigCgt" mask).
@@ -113,6 +156,9 @@ private Q_SLOTS:
     void SignalBeforeTheLoopWaitsForIt();
     void SignalsEndTheProgramInOrder_data();
     void SignalsEndTheProgramInOrder();
+    void SignalsFromStartToExitTakeTheOrderlyWay();
+    void SettingsProblemsAreSaid_data();
+    void SettingsProblemsAreSaid();
 };
 
 void MainAppTest::WaysOutSaveTheSettings_data() {
@@ -126,12 +172,13 @@ void MainAppTest::WaysOutSaveTheSettings() {
     QFETCH(int, way);
     TemporaryWorkingDirectory cwd;
     const QString settings = cwd.File(QStringLiteral("config/BinaryConfig"));
+    WatchedStore store(settings);
     TBinaryConfig config{};
     bool windowsShown = false;
     const int code = RunApp(
-        settings, config,
+        store, config,
         [&] {
-            windowsShown = MainFrame != nullptr && MainFrame->isVisible();
+            windowsShown = MainDialog != nullptr && MainDialog->window()->isVisible();
             // A change made while the program runs must reach the stored value.
             MainDialog->Command(cmd::MenuShuffle);
             switch (way) {
@@ -139,7 +186,7 @@ void MainAppTest::WaysOutSaveTheSettings() {
                 MainDialog->Command(cmd::Quit);
                 break;
             case 1:
-                MainFrame->close();
+                MainDialog->window()->close();
                 break;
             case 2:
                 ::kill(::getpid(), SIGTERM);
@@ -150,7 +197,8 @@ void MainAppTest::WaysOutSaveTheSettings() {
 
     QCOMPARE(code, 0);
     QVERIFY(windowsShown);
-    QVERIFY(MainFrame == nullptr); // the windows were destroyed before the settings were saved
+    QCOMPARE(store.Saves, 1);
+    QVERIFY(store.WindowsGoneAtSave); // the windows stored their last values before the save
     const std::optional<TBinaryConfig> saved = ReadRecord(settings);
     QVERIFY(saved.has_value());
     QCOMPARE(saved->Shuffle, 1);
@@ -180,8 +228,9 @@ void MainAppTest::Splash() {
 
     TBinaryConfig config{};
     std::optional<QSize> shown;
+    WatchedStore store(cwd.File(QStringLiteral("BinaryConfig")));
     RunApp(
-        cwd.File(QStringLiteral("BinaryConfig")), config,
+        store, config,
         [&] {
             QSplashScreen* splash = nullptr;
             for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -218,15 +267,7 @@ void MainAppTest::SignalsEndTheProgramInOrder() {
     QFETCH(int, signal);
     TemporaryWorkingDirectory cwd;
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-    environment.insert(QStringLiteral("HOME"), cwd.Path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), cwd.File(QStringLiteral("config")));
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(cwd.Path());
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VORKALIN_PROGRAM), {});
+    StartProgram(program, cwd.Path(), cwd.File(QStringLiteral("config")));
     QVERIFY(program.waitForStarted(kWaitMs));
 
     // Once the handler is in place the signal takes the orderly way, whenever the loop runs.
@@ -242,6 +283,106 @@ void MainAppTest::SignalsEndTheProgramInOrder() {
     QCOMPARE(saved->Volume, 64);
     QCOMPARE(QByteArray(saved->PlaylistPath),
              QFile::encodeName(QDir(cwd.Path()).canonicalPath() + QStringLiteral("/vorKalin.VPL")));
+}
+
+// A signal can come at any moment: while the program loads its libraries, builds its windows,
+// or tears them down after the save. The program is started with SIGTERM blocked, as a parent
+// may start it, so the first signal waits for the program itself; then SIGTERM keeps coming
+// until the program has ended. Every one of them must take the orderly way.
+void MainAppTest::SignalsFromStartToExitTakeTheOrderlyWay() {
+    TemporaryWorkingDirectory cwd;
+    const QByteArray config = QFile::encodeName(cwd.File(QStringLiteral("config")));
+    const QByteArray home = QFile::encodeName(cwd.Path());
+    std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen",
+                                            "SDL_AUDIODRIVER=dummy",
+                                            "HOME=" + home.toStdString(),
+                                            "XDG_CONFIG_HOME=" + config.toStdString()};
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char program[] = VORKALIN_PROGRAM;
+    char* argv[] = {program, nullptr};
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    posix_spawnattr_setsigmask(&attributes, &blocked);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, home.constData());
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program, &actions, &attributes, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    QCOMPARE(spawned, 0);
+
+    int status = 0;
+    QElapsedTimer waited;
+    waited.start();
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && waited.elapsed() < kWaitMs) {
+        ::kill(pid, SIGTERM);
+        QTest::qSleep(5);
+    }
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        QFAIL("the program did not end on SIGTERM");
+    }
+    QVERIFY2(WIFEXITED(status), "the program was killed by a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(ReadRecord(cwd.File(QStringLiteral("config/Orvendahl/VorKalin/V1.0BETA/BinaryConfig")))
+                .has_value());
+}
+
+void MainAppTest::SettingsProblemsAreSaid_data() {
+    QTest::addColumn<int>("problem");
+    QTest::addColumn<QString>("said");
+    // A FIFO in the settings file's place would block the start for ever if it were opened
+    // like a file; it is left as it is.
+    QTest::newRow("settings file is a FIFO") << 0 << QStringLiteral(
+        "/BinaryConfig could not be read (not a regular file); they are left as they are");
+    QTest::newRow("settings folder cannot be made")
+        << 1 << QStringLiteral("cannot save the settings to ");
+}
+
+void MainAppTest::SettingsProblemsAreSaid() {
+    QFETCH(int, problem);
+    QFETCH(QString, said);
+    TemporaryWorkingDirectory cwd;
+    QString config = cwd.File(QStringLiteral("config"));
+    const QString file = config + QStringLiteral("/Orvendahl/VorKalin/V1.0BETA/BinaryConfig");
+    if (problem == 0) {
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else {
+        // A plain file where the configuration folder should be: root cannot make it either.
+        QFile blocker(config);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+    }
+
+    QProcess program;
+    StartProgram(program, cwd.Path(), config, true);
+    QVERIFY(program.waitForStarted(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(CatchesSignal(program.processId(), SIGTERM), kWaitMs);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    if (!program.waitForFinished(kWaitMs)) {
+        program.kill();
+        QFAIL("the program did not end");
+    }
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(errors.contains(said), qPrintable(errors));
+    if (problem == 0) {
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(file).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+    }
 }
 
 QTEST_MAIN(MainAppTest)

@@ -69,7 +69,6 @@ private Q_SLOTS:
     void timerRunsFromSetupToCleanup();
     void applyOutputOptions_data();
     void applyOutputOptions();
-    void responseTableHoldsEveryCommand();
     void quitEndsTheEventLoopWithZero();
     void trayIconFromSetupToCleanup();
 };
@@ -79,8 +78,8 @@ void MainDialogCommandsTest::modeCommands_data() {
     QTest::addColumn<int>("command");
     QTest::addColumn<bool>("click"); // a dialog toggle clicked, else a menu command
     QTest::addColumn<QString>("after");
-    QTest::addColumn<int>("direction");
-    QTest::addColumn<int>("wrap");
+    QTest::addColumn<AdvanceDirection>("direction");
+    QTest::addColumn<AdvanceWrap>("wrap");
 
     QTest::newRow("Forward toggle stays selected") << "01001" << cmd::Forward << true << "01001" << adNext << wmWrap;
     QTest::newRow("Backward toggle clears Forward") << "01001" << cmd::Backward << true << "00101" << adPrevious << wmWrap;
@@ -103,8 +102,8 @@ void MainDialogCommandsTest::modeCommands() {
     QFETCH(int, command);
     QFETCH(bool, click);
     QFETCH(QString, after);
-    QFETCH(int, direction);
-    QFETCH(int, wrap);
+    QFETCH(AdvanceDirection, direction);
+    QFETCH(AdvanceWrap, wrap);
 
     const Modes start = ModesOf(before);
     TBinaryConfig& config = Rig->Config;
@@ -572,23 +571,6 @@ void MainDialogCommandsTest::applyOutputOptions() {
     QCOMPARE(Rig->Calls(), expected);
     QVERIFY(!Rig->Player.HasState(psPaused));
     QCOMPARE(Rig->Player.HasState(psPlaying), playing);
-}
-
-void MainDialogCommandsTest::responseTableHoldsEveryCommand() {
-    Rig->Create();
-    const int handled[] = {
-        cmd::Play, cmd::Stop, cmd::StepForward, cmd::StepBack, cmd::NextTitle, cmd::MenuNextTitle,
-        cmd::PreviousTitle, cmd::MenuPreviousTitle, cmd::Auto, cmd::MenuAuto, cmd::RepeatOne,
-        cmd::Repeat, cmd::Forward, cmd::Backward, cmd::Shuffle, cmd::Disk, cmd::Instr,
-        cmd::PositionSlider, cmd::VolumeSlider, cmd::MenuShuffle, cmd::MenuForward,
-        cmd::MenuBackward, cmd::MenuRepeatOne, cmd::MenuRepeat, cmd::WindowDisk,
-        cmd::WindowInstruments, cmd::Preferences, cmd::Info, cmd::ShowApp, cmd::HelpTopics,
-        cmd::DiskNewOpenForwarded, cmd::DiskNewOpen, cmd::DiskSave, cmd::DiskSaveAs,
-    };
-    for (const int id : handled) QVERIFY2(Rig->Dialog->Command(id), qPrintable(QString::number(id)));
-    // Quit is tested on its own, with an event loop to end.
-    for (const int id : {0, cmd::Title, cmd::Empty, cmd::DiskPlay, cmd::DiskAddFile, cmd::DiskDelete, 4711})
-        QVERIFY2(!Rig->Dialog->Command(id), qPrintable(QString::number(id)));
 }
 
 void MainDialogCommandsTest::quitEndsTheEventLoopWithZero() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/binary_config.h"
+#include "settings/binary_config.h"
 #include "engine/lp_midas_player.h"
 #include "resources/command_ids.h"
 #include "support/fake_tray_icon.h"
@@ -31,7 +31,7 @@ public:
     // Builds the dialog and runs its set-up; with `refresh`, also the queued refresh that
     // follows. The calls to the sound library so far are cleared.
     void Create(bool refresh = true) {
-        Dialog = std::make_unique<TMainDialog>(Player, Sound, Config, Tray);
+        Dialog = std::make_unique<TMainDialog>(Player, Config, Tray);
         Dialog->SetupWindow();
         if (refresh) QCoreApplication::processEvents();
         Sound.ClearCalls();

@@ -2,14 +2,15 @@
 
 #include "ui/main/tmain_dialog.h"
 
-#include "app/binary_config.h"
-#include "app/tmain_frame_window.h"
-#include "app/tray_icon.h"
 #include "engine/lp_midas_player.h"
+#include "engine/output_options.h"
+#include "engine/play_modes.h"
 #include "resources/command_ids.h"
-#include "sound/sound_library.h"
+#include "settings/binary_config.h"
 #include "ui/auxiliary/tinstr_dialog.h"
+#include "ui/main_frame.h"
 #include "ui/playlist/tdisk_dialog.h"
+#include "ui/tray_icon.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -21,54 +22,22 @@ namespace {
 
 constexpr int kFullVolume = 64;
 
-enum class OrderField { Shuffle, Forward, Backward };
-
-// Sets one field of the play order; a field that is now set clears the other two.
-void SetOrder(TBinaryConfig& config, OrderField field, bool on) {
-    if (on) {
-        config.Shuffle = 0;
-        config.Forward = 0;
-        config.Backward = 0;
-    }
-    const std::int32_t value = on ? 1 : 0;
-    switch (field) {
-    case OrderField::Shuffle: config.Shuffle = value; break;
-    case OrderField::Forward: config.Forward = value; break;
-    case OrderField::Backward: config.Backward = value; break;
-    }
+PlayModes ModesOf(const TBinaryConfig& config) {
+    PlayModes modes;
+    modes.Shuffle = config.Shuffle != 0;
+    modes.Forward = config.Forward != 0;
+    modes.Backward = config.Backward != 0;
+    modes.RepeatOne = config.RepeatOne != 0;
+    modes.Repeat = config.Repeat != 0;
+    return modes;
 }
 
-// Shuffle outranks Repeat 1, Repeat 1 outranks the play order, and with no order set the
-// player goes backwards.
-int AutoDirectionOf(const TBinaryConfig& config) {
-    if (config.Shuffle != 0) return adRandom;
-    if (config.RepeatOne != 0) return adSame;
-    if (config.Forward != 0) return adNext;
-    return adPrevious;
-}
-
-int MixRateOf(std::int32_t index) {
-    static constexpr int kRates[] = {44100, 33075, 22050, 11025, 8000};
-    // A damaged index plays at the default rate.
-    if (index < 0 || index >= static_cast<std::int32_t>(std::size(kRates))) return kRates[0];
-    return kRates[index];
-}
-
-int OutputModeOf(std::int32_t index) {
-    switch (index) {
-    case 0: return MIDAS_MODE_16BIT_STEREO;
-    case 1: return MIDAS_MODE_16BIT_MONO;
-    case 2: return MIDAS_MODE_8BIT_STEREO;
-    default: return MIDAS_MODE_8BIT_MONO;
-    }
-}
-
-int FilterModeOf(std::int32_t index) {
-    switch (index) {
-    case 0: return MIDAS_FILTER_MORE;
-    case 1: return MIDAS_FILTER_NONE;
-    default: return MIDAS_FILTER_LESS;
-    }
+// Sets one field of the play order in the settings, by the engine's rule.
+void SetOrder(TBinaryConfig& config, PlayOrder field, bool on) {
+    const PlayModes modes = WithOrder(ModesOf(config), field, on);
+    config.Shuffle = modes.Shuffle ? 1 : 0;
+    config.Forward = modes.Forward ? 1 : 0;
+    config.Backward = modes.Backward ? 1 : 0;
 }
 
 } // namespace
@@ -139,32 +108,32 @@ void TMainDialog::CmRepeatToggle() {
 }
 
 void TMainDialog::CmShuffleToggle() {
-    SetOrder(Config_, OrderField::Shuffle, IsChecked(cmd::Shuffle));
+    SetOrder(Config_, PlayOrder::Shuffle, IsChecked(cmd::Shuffle));
     SyncModes();
 }
 
 void TMainDialog::CmForwardToggle() {
-    SetOrder(Config_, OrderField::Forward, IsChecked(cmd::Forward));
+    SetOrder(Config_, PlayOrder::Forward, IsChecked(cmd::Forward));
     SyncModes();
 }
 
 void TMainDialog::CmBackwardToggle() {
-    SetOrder(Config_, OrderField::Backward, IsChecked(cmd::Backward));
+    SetOrder(Config_, PlayOrder::Backward, IsChecked(cmd::Backward));
     SyncModes();
 }
 
 void TMainDialog::CmMenuShuffle() {
-    SetOrder(Config_, OrderField::Shuffle, Config_.Shuffle == 0);
+    SetOrder(Config_, PlayOrder::Shuffle, Config_.Shuffle == 0);
     SyncModes();
 }
 
 void TMainDialog::CmMenuForward() {
-    SetOrder(Config_, OrderField::Forward, Config_.Forward == 0);
+    SetOrder(Config_, PlayOrder::Forward, Config_.Forward == 0);
     SyncModes();
 }
 
 void TMainDialog::CmMenuBackward() {
-    SetOrder(Config_, OrderField::Backward, Config_.Backward == 0);
+    SetOrder(Config_, PlayOrder::Backward, Config_.Backward == 0);
     SyncModes();
 }
 
@@ -215,18 +184,12 @@ void TMainDialog::CmDiskSaveAs() {
 }
 
 void TMainDialog::SyncModes() {
-    Player_.SetAutoDirection(AutoDirectionOf(Config_));
-    Player_.SetWrapMode(Config_.Repeat != 0 ? wmWrap : wmClampStop);
+    ApplyPlayModes(Player_, ModesOf(Config_));
 
     ShowModeToggles();
 
     CheckModeItems(TrayMenu_, Config_);
-    if (MainFrame != nullptr) {
-        for (const int position : {1, 2}) {
-            CheckModeItems(MainFrame->MenuBarPopup(position), Config_);
-            CheckModeItems(MainFrame->ContextMenuPopup(position), Config_);
-        }
-    }
+    if (MainFrame != nullptr) MainFrame->CheckMenuItems(Config_);
 }
 
 void TMainDialog::UpdateTransportState() {
@@ -253,12 +216,12 @@ void TMainDialog::UpdateTransportState() {
 }
 
 void TMainDialog::ApplyOutputOptions() {
-    Player_.Pause();
-    Sound_.MIDASsetOption(MIDAS_OPTION_MIXRATE, MixRateOf(Config_.MixRateIndex));
-    Sound_.MIDASsetOption(MIDAS_OPTION_OUTPUTMODE, OutputModeOf(Config_.QualityIndex));
-    Sound_.MIDASsetOption(MIDAS_OPTION_FILTERMODE, FilterModeOf(Config_.FilterIndex));
-    Player_.Resume();
-    Player_.SetVolume(Config_.Volume);
+    OutputOptions options;
+    options.MixRateIndex = Config_.MixRateIndex;
+    options.QualityIndex = Config_.QualityIndex;
+    options.FilterIndex = Config_.FilterIndex;
+    options.Volume = Config_.Volume;
+    ::ApplyOutputOptions(Player_, options);
 }
 
 void TMainDialog::ShowModeToggles() {

@@ -2,8 +2,8 @@
 
 #include "ui/main/tmain_dialog.h"
 
-#include "app/binary_config.h"
-#include "app/tray_icon.h"
+#include "settings/binary_config.h"
+#include "ui/tray_icon.h"
 #include "engine/lp_midas_player.h"
 #include "resources/command_ids.h"
 #include "ui/auxiliary/tinstr_dialog.h"

@@ -1,12 +1,13 @@
 #include "ui/main/tmain_dialog.h"
 
-#include "app/binary_config.h"
-#include "app/tray_icon.h"
+#include "settings/binary_config.h"
+#include "ui/tray_icon.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_tables.h"
 #include "resources/icons.h"
 #include "resources/menu_tables.h"
 #include "ui/dialog_units.h"
+#include "ui/main_frame.h"
 #include "ui/menu_builder.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QTimerEvent>
 
 TMainDialog* MainDialog = nullptr;
+TMainFrame* MainFrame = nullptr;
 
 namespace {
 
@@ -126,9 +128,9 @@ const TMainDialog::ResponseRow TMainDialog::ResponseTable[] = {
     {cmd::DiskSaveAs, &TMainDialog::CmDiskSaveAs},
 };
 
-TMainDialog::TMainDialog(lpMIDASPlayer& player, SoundLibrary& sound, TBinaryConfig& config,
-                         TrayIcon& tray, QWidget* parent)
-    : QDialog(parent), Player_(player), Sound_(sound), Config_(config), Tray_(tray) {
+TMainDialog::TMainDialog(lpMIDASPlayer& player, TBinaryConfig& config, TrayIcon& tray,
+                         QWidget* parent)
+    : QDialog(parent), Player_(player), Config_(config), Tray_(tray) {
     // The dialog is the main frame's client, never a window of its own.
     setWindowFlags(Qt::Widget);
     setWindowTitle(QString::fromUtf8(DlgMain().caption));

@@ -11,7 +11,6 @@ class QButtonGroup;
 class QLabel;
 class QMenu;
 class QSlider;
-class SoundLibrary;
 class TrayIcon;
 struct TBinaryConfig;
 
@@ -21,17 +20,18 @@ struct TBinaryConfig;
 // It owns the tray icon's menu and drives the whole user interface from its 100 ms tick (id
 // 4711). Every command, whether it comes from a button, the tray menu or the main frame's
 // menus, reaches it by id through Command(). It talks to the other windows through the
-// program-wide references MainFrame, DiskDialog and InstrDialog, each of which may be null
-// (then that part of a refresh is skipped), and to the engine and the settings passed in.
+// program-wide references MainFrame (the TMainFrame interface of its host), DiskDialog and
+// InstrDialog, each of which may be null (then that part of a refresh is skipped), and to the
+// engine and the settings passed in. The rules of the play modes and output options are the
+// engine's; the dialog only carries them between the settings and the engine.
 // Everything runs on the user-interface thread.
 class TMainDialog : public QDialog {
     Q_OBJECT
 
 public:
     // Creates the controls, the tray menu (item 3100 its default) and the title font, and sets
-    // MainDialog. Nothing is shown or started yet. `sound` is the library the engine plays on;
-    // the dialog only sets its output options (ApplyOutputOptions).
-    TMainDialog(lpMIDASPlayer& player, SoundLibrary& sound, TBinaryConfig& config, TrayIcon& tray,
+    // MainDialog. Nothing is shown or started yet.
+    TMainDialog(lpMIDASPlayer& player, TBinaryConfig& config, TrayIcon& tray,
                 QWidget* parent = nullptr);
     ~TMainDialog() override;
 
@@ -68,8 +68,8 @@ public:
     // ("<title> - <position>/<song length>"), unless that position is shown already. With
     // nothing loaded it shows "n/a" in the field and the tip.
     void UpdatePosition();
-    // Pauses the engine, sends the settings' mixing rate, output mode and filter to the sound
-    // library, resumes, and sets the engine's volume from the settings.
+    // Hands the settings' output options and volume to the engine (pause, options, resume,
+    // volume).
     void ApplyOutputOptions();
 
     // Sets the check marks of the mode and window items of `menu` from the settings. Items
@@ -152,7 +152,6 @@ private:
     void SetText(int id, const QString& text);
 
     lpMIDASPlayer& Player_;
-    SoundLibrary& Sound_;
     TBinaryConfig& Config_;
     TrayIcon& Tray_;
     QHash<int, QWidget*> Controls_;

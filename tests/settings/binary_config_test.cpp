@@ -1,4 +1,4 @@
-#include "app/binary_config.h"
+#include "settings/binary_config.h"
 #include "platform/binary_value_store.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <pwd.h>
+#include <unistd.h>
+#include <optional>
 
 #include "support/file_size_limit.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vk-config-XXXXXX").string();
-        Path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(Path); }
-    fs::path Path;
-};
 
 std::string Bytes(const TBinaryConfig& c) {
     return std::string(reinterpret_cast<const char*>(&c), sizeof c);
@@ -44,6 +38,39 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
 }
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::size_t EntriesIn(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
+}
+
+// Sets or unsets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : Name_(name) {
+        if (const char* old = std::getenv(name)) Old_ = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (Old_)
+            ::setenv(Name_, Old_->c_str(), 1);
+        else
+            ::unsetenv(Name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* Name_;
+    std::optional<std::string> Old_;
+};
 
 } // namespace
 
@@ -195,7 +222,7 @@ TEST(BinaryConfig, FirstStartCreatesTheKeyAndSaveRoundTrips) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     const TBinaryConfig changed = Changed();
-    ASSERT_TRUE(SaveConfig(changed, store));
+    ASSERT_TRUE(SaveConfig(changed, store).ok);
     EXPECT_EQ(fs::file_size(file), 349u);
     TBinaryConfig again = Defaults();
     LoadConfig(again, store);
@@ -211,7 +238,7 @@ TEST(BinaryConfig, FailedSaveKeepsTheOldValue) {
     FileBinaryValueStore store(file.string());
     {
         FileSizeLimit full(100); // the disk is "full" after 100 bytes, also for root
-        EXPECT_FALSE(SaveConfig(Changed(), store));
+        EXPECT_FALSE(SaveConfig(Changed(), store).ok);
     }
     std::ifstream in(file, std::ios::binary);
     const std::string kept((std::istreambuf_iterator<char>(in)), {});
@@ -224,8 +251,138 @@ TEST(BinaryConfig, SaveFailsWhereTheKeyCannotBeCreated) {
     // A file where a folder of the key should be: works for root too.
     WriteFile(tmp.Path / "blocker", "x");
     FileBinaryValueStore store((tmp.Path / "blocker" / "key" / "BinaryConfig").string());
-    EXPECT_FALSE(SaveConfig(Defaults(), store));
+    const FileWriteResult saved = SaveConfig(Defaults(), store);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.error, "Not a directory");
     TBinaryConfig c = Defaults();
     LoadConfig(c, store);
     EXPECT_EQ(Bytes(c), Bytes(Defaults()));
+}
+
+// Dotfile managers keep configuration files as symbolic links into a folder of their own.
+struct LinkCase {
+    const char* name;
+    // The link's content, given the link's folder ("key") and the target's folder ("dotfiles").
+    std::string (*target)(const fs::path& key, const fs::path& dotfiles);
+    bool targetExists;
+};
+
+const LinkCase kLinkCases[] = {
+    {"RelativeLinkIntoAnotherFolder",
+     [](const fs::path&, const fs::path&) { return std::string("../dotfiles/BinaryConfig"); },
+     true},
+    {"AbsoluteLink",
+     [](const fs::path&, const fs::path& dotfiles) {
+         return (dotfiles / "BinaryConfig").string();
+     },
+     true},
+    {"DanglingLinkGetsItsTargetCreated",
+     [](const fs::path&, const fs::path& dotfiles) {
+         return (dotfiles / "BinaryConfig").string();
+     },
+     false},
+};
+
+class SettingsBehindALink : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(SettingsBehindALink, AreReadAndSavedWhereTheLinkLeads) {
+    TempFolder tmp;
+    const fs::path key = tmp.Path / "key";
+    const fs::path dotfiles = tmp.Path / "dotfiles";
+    fs::create_directories(key);
+    fs::create_directories(dotfiles);
+    const fs::path real = dotfiles / "BinaryConfig";
+    if (GetParam().targetExists) WriteFile(real, Bytes(Changed()));
+    const fs::path link = key / "BinaryConfig";
+    fs::create_symlink(GetParam().target(key, dotfiles), link);
+    FileBinaryValueStore store(link.string());
+
+    TBinaryConfig loaded = Defaults();
+    LoadConfig(loaded, store);
+    EXPECT_EQ(Bytes(loaded), Bytes(GetParam().targetExists ? Changed() : Defaults()));
+
+    loaded.Volume = 5;
+    ASSERT_TRUE(SaveConfig(loaded, store).ok);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(real), Bytes(loaded));
+    EXPECT_EQ(EntriesIn(key), 1u);
+    EXPECT_EQ(EntriesIn(dotfiles), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BinaryConfig, SettingsBehindALink, ::testing::ValuesIn(kLinkCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A stored value that exists but cannot be read must survive the run: the program starts on the
+// defaults and does not write them over the user's settings.
+struct UnreadableCase {
+    const char* name;
+    void (*make)(const fs::path& file);
+    bool needsNonRoot;
+};
+
+const UnreadableCase kUnreadableCases[] = {
+    {"NoReadPermission",
+     [](const fs::path& file) {
+         WriteFile(file, Bytes(Changed()));
+         fs::permissions(file, fs::perms::none);
+     },
+     true},
+    // Opening a FIFO for reading would wait for a writer for ever.
+    {"Fifo", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, false},
+    {"Folder", [](const fs::path& file) { fs::create_directories(file); }, false},
+};
+
+class UnreadableSettings : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableSettings, StartOnTheDefaultsAndAreNotReplaced) {
+    if (GetParam().needsNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    TempFolder tmp;
+    const fs::path file = tmp.Path / "key" / "BinaryConfig";
+    fs::create_directories(file.parent_path());
+    GetParam().make(file);
+    FileBinaryValueStore store(file.string());
+
+    TBinaryConfig loaded = Defaults();
+    const ConfigLoad load = LoadConfig(loaded, store);
+    EXPECT_FALSE(load.mayReplaceStored);
+    EXPECT_FALSE(load.reason.empty());
+    EXPECT_EQ(Bytes(loaded), Bytes(Defaults()));
+}
+
+INSTANTIATE_TEST_SUITE_P(BinaryConfig, UnreadableSettings, ::testing::ValuesIn(kUnreadableCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(BinaryConfig, MissingOrOverlongValuesMayBeReplaced) {
+    TempFolder tmp;
+    const fs::path file = tmp.Path / "key" / "BinaryConfig";
+    FileBinaryValueStore store(file.string());
+    TBinaryConfig loaded = Defaults();
+    EXPECT_TRUE(LoadConfig(loaded, store).mayReplaceStored);
+    WriteFile(file, std::string(400, 'x'));
+    EXPECT_TRUE(LoadConfig(loaded, store).mayReplaceStored);
+}
+
+TEST(BinaryConfig, ConfigHomeFallsBackToTheUserDatabase) {
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string fromDatabase = std::string(user->pw_dir) + "/.config";
+    const struct {
+        const char* xdg;
+        const char* home;
+        std::string expected;
+    } cases[] = {
+        {"/x/config", "/h", "/x/config"},
+        {nullptr, "/h", "/h/.config"},
+        {"relative", "/h", "/h/.config"},
+        {nullptr, nullptr, fromDatabase},
+        {nullptr, "", fromDatabase},
+        {"", "relative/home", fromDatabase},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(FileBinaryValueStore::ConfigHome(), c.expected)
+            << "XDG_CONFIG_HOME=" << (c.xdg ? c.xdg : "(unset)")
+            << " HOME=" << (c.home ? c.home : "(unset)");
+    }
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/atomic_file.h"
+
 class BinaryValueStore;
 
 // Every setting the player keeps between runs, in one fixed 349-byte record.
@@ -13,6 +15,8 @@ class BinaryValueStore;
 // byte for ShowSplash (so the four column widths after it sit at odd offsets). On/off fields
 // hold 0 or 1 when written by the program; readers treat any non-zero value as on. The reserved
 // fields are kept and saved back exactly as loaded. Only the user-interface thread touches it.
+// Most fields sit at unaligned offsets: use them by name (the compiler knows they are packed),
+// never through pointers or references to them.
 #pragma pack(push, 1)
 struct TBinaryConfig {
     std::int32_t WarnOnBadFile;
@@ -67,13 +71,22 @@ inline constexpr const char* kDefaultPlaylistName = "vorKalin.VPL";
 // empty (no playlist) rather than cut. The reserved fields are left as they are.
 void SetConfigDefaults(TBinaryConfig& config, const std::string& startDirectory);
 
+// What LoadConfig found.
+struct ConfigLoad {
+    // False when a stored value exists but could not be read (no permission, not a regular
+    // file, a read error): saving over it would destroy the user's settings for good.
+    bool mayReplaceStored = true;
+    // Why the stored value could not be read; empty otherwise.
+    std::string reason;
+};
+
 // Reads the stored value over `config`: at most 349 bytes replace the beginning of the record,
 // the rest keeps what it held (the defaults, when SetConfigDefaults ran just before). The key
 // is created when it is missing. A stored value longer than 349 bytes is ignored as a whole.
 // Every loaded field that is out of its range (MixRateIndex outside 0..4, Volume outside 0..64,
 // column widths <= 0, PlaylistPath without a NUL) keeps the value it held before the load.
-void LoadConfig(TBinaryConfig& config, BinaryValueStore& store);
+ConfigLoad LoadConfig(TBinaryConfig& config, BinaryValueStore& store);
 
-// Replaces the stored value with all 349 bytes of `config`. Returns false when the value could
-// not be written; the stored value then stays as it was.
-bool SaveConfig(const TBinaryConfig& config, BinaryValueStore& store);
+// Replaces the stored value with all 349 bytes of `config`. On failure the stored value stays
+// as it was and the result says why.
+FileWriteResult SaveConfig(const TBinaryConfig& config, BinaryValueStore& store);

@@ -1,0 +1,24 @@
+#pragma once
+
+struct TBinaryConfig;
+
+// What the main dialog asks of the frame window that hosts it and the lower frames.
+//
+// The dialogs know the frame only through this interface; the application shell implements it
+// and sets MainFrame while its frame exists. User-interface thread only.
+class TMainFrame {
+public:
+    // Docks, shows or hides the lower frames by the settings' DiskVisible and InstrVisible (or
+    // hides the minimised main frame in the tray).
+    virtual void PlaceChildFrames() = 0;
+    // Shows the main frame, brings it to the front and restores it from the minimised state.
+    virtual void ShowApp() = 0;
+    // Sets the check marks of the mode and window items in the frame's menus from `config`.
+    virtual void CheckMenuItems(const TBinaryConfig& config) = 0;
+
+protected:
+    ~TMainFrame() = default;
+};
+
+// The one main frame, or null.
+extern TMainFrame* MainFrame;
