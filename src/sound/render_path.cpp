@@ -118,24 +118,42 @@ std::size_t RenderPath::Render(openmpt::module& module, std::size_t frames, std:
     return done;
 }
 
-std::optional<double> MeasureDurationSeconds(const std::vector<std::uint8_t>& fileBytes,
-                                             int rate) {
+double DurationCeilingSeconds(double estimatedSeconds) {
+    const double estimate = std::isfinite(estimatedSeconds) ? estimatedSeconds : 0.0;
+    return std::ceil(std::clamp(estimate * 1.5 + 60.0, 600.0, kDurationHardCapSeconds));
+}
+
+std::optional<SongDuration> MeasureDurationSeconds(std::string_view fileBytes, int rate,
+                                                   std::optional<double> ceilingSeconds) {
     if (rate <= 0) return std::nullopt;
     try {
         std::ostream quiet(nullptr);
-        openmpt::module module(fileBytes, quiet, {{"play.at_end", "stop"}});
+        openmpt::module module(fileBytes.data(), fileBytes.size(), quiet,
+                               {{"play.at_end", "stop"}});
         module.set_repeat_count(0);
         module.set_position_order_row(0, 0);
+        double ceiling = ceilingSeconds ? *ceilingSeconds
+                                        : DurationCeilingSeconds(module.get_duration_seconds());
+        if (!(ceiling >= 0.0)) ceiling = 0.0;
+        ceiling = std::min(ceiling, kDurationHardCapSeconds);
+        const auto ceilingFrames = static_cast<std::uint64_t>(std::ceil(ceiling * rate));
+
         RenderPath path(OutputFormat{rate, 2, false, 0, 64});
         constexpr std::size_t kBlock = 4096;
         std::vector<std::uint8_t> scratch(kBlock * path.Format().BytesPerFrame());
         std::uint64_t frames = 0;
+        // One frame past the ceiling tells a song that goes on from one that ends right there.
         for (;;) {
-            const std::size_t got = path.Render(module, kBlock, scratch.data());
+            const auto ask = static_cast<std::size_t>(
+                std::min<std::uint64_t>(kBlock, ceilingFrames + 1 - frames));
+            const std::size_t got = path.Render(module, ask, scratch.data());
             frames += got;
-            if (got < kBlock) break;
+            if (got < ask) break;
+            if (frames > ceilingFrames) {
+                return SongDuration{static_cast<double>(ceilingFrames) / rate, true};
+            }
         }
-        return static_cast<double>(frames) / rate;
+        return SongDuration{static_cast<double>(frames) / rate, false};
     } catch (const openmpt::exception&) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <libopenmpt/libopenmpt.hpp>
@@ -66,9 +67,33 @@ private:
     std::array<float, kChunkFrames * 2> Buffer{};
 };
 
+// How long a song plays, as MeasureDurationSeconds found it.
+struct SongDuration {
+    // The seconds rendered: the song's length, or the ceiling when it was reached.
+    double seconds = 0.0;
+    // True when the song had not ended at the ceiling: it lasts longer than `seconds`.
+    bool reachedCeiling = false;
+};
+
+// The longest MeasureDurationSeconds renders: 4 hours of sound, a few seconds of CPU time for a
+// simple song and about a minute for a busy one, so that no module, however it is built, keeps
+// the caller busy for longer.
+inline constexpr double kDurationHardCapSeconds = 4 * 60 * 60;
+
+// The ceiling MeasureDurationSeconds uses when its caller gives none, from libopenmpt's own
+// estimate of the song's length: one and a half times the estimate plus 60 seconds, at least 600
+// seconds and at most kDurationHardCapSeconds, rounded up to whole seconds. The estimate walks
+// the same rows the rendering plays, so a song ends well below its ceiling unless it is longer
+// than the hard cap; the margin and the 600-second floor absorb an estimate that falls short.
+// An estimate that is not a finite number counts as 0.
+double DurationCeilingSeconds(double estimatedSeconds);
+
 // Plays the module in `fileBytes` from its first arrangement entry the way the player does
 // (stop at the song's end, no repetition), rendering 16-bit stereo at `rate` through RenderPath
 // as fast as the CPU allows, and returns the seconds rendered until the song ended: the moment
-// at which the player counts its first loop. Empty when libopenmpt cannot load the bytes.
-std::optional<double> MeasureDurationSeconds(const std::vector<std::uint8_t>& fileBytes,
-                                             int rate = 44100);
+// at which the player counts its first loop. Rendering stops at `ceilingSeconds` (when not
+// given, DurationCeilingSeconds of libopenmpt's estimate; a value above kDurationHardCapSeconds
+// counts as that, a negative one as 0), and the result then says that the ceiling was reached.
+// Empty when libopenmpt cannot load the bytes, or when `rate` is not positive.
+std::optional<SongDuration> MeasureDurationSeconds(std::string_view fileBytes, int rate = 44100,
+                                                   std::optional<double> ceilingSeconds = {});

@@ -2,9 +2,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// Length of the valid UTF-8 sequence starting at text[i], or 0 when it is not valid.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t n;
@@ -25,7 +22,14 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     return n;
 }
 
-} // namespace
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = Utf8SequenceLength(text, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
 
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
