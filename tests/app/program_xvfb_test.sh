@@ -1,84 +1,355 @@
 #!/usr/bin/env bash
-# The real program under Xvfb, as a user starts it: in a fresh home and configuration folder
-# and a fresh start directory it shows its main frame "vorKalin" with the playlist frame docked
-# below; on SIGTERM it ends with exit code 0 and leaves the 349-byte settings file with the
-# defaults (the playlist path built from the start directory). A second run reads a changed
-# value back and keeps it.
+# The real program on a virtual X display with the openbox window manager, as a user starts it:
+# in a fresh home and configuration folder and a fresh start directory.
 #
-# Usage: program_xvfb_test.sh path/to/vorkalin
-# Exit codes: 0 passed, 1 failed, 77 skipped (no xvfb-run or xwininfo).
+# program_xvfb_test.sh PROGRAM no-tray   (no tray host on the desktop)
+#   first start     the main frame "vorKalin" is shown inside openbox's decorations with the
+#                   playlist frame docked 2 pixels below its outer frame, as wide as it;
+#                   minimising it leaves it iconic (there is no tray to hide in) and hides the
+#                   lower frames; SIGTERM ends the program with exit code 0 and leaves the
+#                   349-byte settings file with the defaults.
+#   second start    a changed value is read back and saved again.
+#   linked settings the settings file is a symbolic link into another folder: a run keeps the
+#                   link and the value behind it, and leaves no temporary files.
+# program_xvfb_test.sh PROGRAM tray      (trayer runs before the program)
+#   tray            as the first start, and the program's tray icon is embedded in trayer;
+#                   minimising hides the main frame (withdrawn, not iconic) and the lower frames.
+#
+# Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 set -euo pipefail
 export LC_ALL=C
 
-program=$(realpath "${1:?usage: program_xvfb_test.sh path/to/vorkalin}")
+# ---------------------------------------------------------------------------------------------
+# Inside the virtual display: "$0" --in-display PROGRAM SCENARIO START_DIR
+# SCENARIO is start-stop, minimise or tray. Exits 0 when every check passed and the program
+# ended with exit code 0 after SIGTERM.
+# ---------------------------------------------------------------------------------------------
 
-# Inside the virtual display: start the program in $2, wait for its windows, send SIGTERM and
-# answer the program's exit code.
-if [ "${2:-}" = "--in-display" ]; then
-  cd "$3"
-  "$program" &
-  pid=$!
-  main=""
-  for _ in $(seq 1 200); do # at most 20 s
-    for id in $(xwininfo -root -tree | awk '/"vorKalin": \(/ { print $1 }'); do
-      if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then main=$id; fi
-    done
-    [ -n "$main" ] && break
-    kill -0 "$pid" 2>/dev/null || { echo "FAIL: the program ended before showing its window"; exit 1; }
+program_pid=""
+openbox_pid=""
+trayer_pid=""
+main=""    # the main frame's client window
+lower=()   # the lower frames shown with it
+root=""
+
+fail() {
+  echo "FAIL: $*"
+  xwininfo -root -tree || true
+  exit 1
+}
+
+stop_helpers() {
+  local pid
+  for pid in "$program_pid" "$trayer_pid" "$openbox_pid"; do
+    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
+  done
+}
+
+# True while the process runs (a child that ended but was not yet waited for counts as ended).
+running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) } # the state letter follows the command name in parentheses
+  [[ $stat != Z* ]]
+}
+
+# Runs "$@" every 0.1 s until it succeeds, at most $1 times; false when it never did. Stops at
+# once when the program ended.
+poll() {
+  local tries=$1 i
+  shift
+  for ((i = 0; i < tries; i++)); do
+    if "$@"; then return 0; fi
+    if [ -n "$program_pid" ] && ! running "$program_pid"; then
+      fail "the program ended while waiting for: $*"
+    fi
     sleep 0.1
   done
-  if [ -z "$main" ]; then
-    echo "FAIL: no main frame \"vorKalin\" shown"
-    kill -KILL "$pid"
-    exit 1
+  return 1
+}
+
+abs_geometry() { # x y width height of a window, in root coordinates
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                           /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+frame_extents() { # left right top bottom, as the window manager put them; 0 0 0 0 when unset
+  local e
+  e=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ,)
+  echo "${e:-0 0 0 0}"
+}
+
+outer_rect() { # x y width height of a client window with its decorations
+  local x y w h l r t b
+  read -r x y w h < <(abs_geometry "$1")
+  read -r l r t b < <(frame_extents "$1")
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+window_pid() {
+  xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/^_NET_WM_PID(CARDINAL) = //p'
+}
+
+window_name() {
+  xdotool getwindowname "$1" 2>/dev/null || true
+}
+
+# viewable, iconic (minimised: WM_STATE Iconic or _NET_WM_STATE_HIDDEN), hidden (unmapped and
+# withdrawn: neither shown nor minimised), other (anything else not shown) or gone.
+window_state() {
+  local info wm net
+  info=$(xwininfo -id "$1" 2>/dev/null) || { echo gone; return; }
+  if [[ $info == *"Map State: IsViewable"* ]]; then echo viewable; return; fi
+  wm=$(xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: //p')
+  net=$(xprop -id "$1" _NET_WM_STATE 2>/dev/null || true)
+  if [ "$wm" = Iconic ] || [[ $net == *_NET_WM_STATE_HIDDEN* ]]; then
+    echo iconic
+  elif [[ $info == *"Map State: IsUnMapped"* ]] && { [ -z "$wm" ] || [ "$wm" = Withdrawn ]; }; then
+    echo hidden
+  else
+    echo other
   fi
-  # The playlist frame: a shown window 2 pixels below the main frame, as wide as it.
-  sleep 0.5
-  read -r mx my mw mh < <(xwininfo -id "$main" |
-    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
-         END {print x, y, w, h}')
-  docked=no
-  for id in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
-    info=$(xwininfo -id "$id")
-    grep -q 'Map State: IsViewable' <<<"$info" || continue
-    read -r x y w < <(awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                           /Width:/ {w=$2} END {print x, y, w}' <<<"$info")
-    if [ "$x" = "$mx" ] && [ "$y" = "$((my + mh + 2))" ] && [ "$w" = "$mw" ]; then docked=yes; fi
+}
+
+state_is() { [ "$(window_state "$1")" = "$2" ]; }
+
+ended() { ! running "$1"; }
+
+# The program's windows that the window manager manages.
+program_clients() {
+  local id
+  for id in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' || true); do
+    if [ "$(window_pid "$id")" = "$program_pid" ]; then echo "$id"; fi
   done
-  if [ "$docked" != yes ]; then
-    echo "FAIL: no playlist frame docked below the main frame at $mx,$((my + mh + 2)) width $mw"
-    xwininfo -root -tree
+}
+
+# The window manager's frame around a client: its ancestor that is a child of the root.
+wm_frame() {
+  local id=$1 parent _
+  for _ in 1 2 3 4 5 6 7 8; do
+    parent=$(xwininfo -id "$id" -children | awk '/Parent window id:/ {print $4}')
+    if [ "$parent" = "$root" ]; then
+      echo "$id"
+      return
+    fi
+    id=$parent
+  done
+  echo none
+}
+
+wm_running() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK)
+  [[ $check == *"window id"* ]]
+}
+
+start_openbox() {
+  openbox --sm-disable &
+  openbox_pid=$!
+  poll 100 wm_running || fail "openbox did not start within 10 s"
+}
+
+tray_host_shown() {
+  [ -n "$(xdotool search --onlyvisible --class '^trayer$' 2>/dev/null || true)" ]
+}
+
+start_trayer() {
+  trayer --edge bottom --align right --widthtype request --SetPartialStrut false \
+    --SetDockType true &
+  trayer_pid=$!
+  poll 100 tray_host_shown || fail "trayer did not show its panel within 10 s"
+}
+
+main_frame_shown() {
+  local id
+  for id in $(program_clients); do
+    if [ "$(window_name "$id")" = vorKalin ] && state_is "$id" viewable; then
+      main=$id
+      return 0
+    fi
+  done
+  return 1
+}
+
+start_program() {
+  cd "$1"
+  "$program" &
+  program_pid=$!
+  poll 200 main_frame_shown || fail "no main frame \"vorKalin\" shown within 20 s"
+}
+
+decorated() {
+  local l r t b
+  read -r l r t b < <(frame_extents "$main")
+  [ "$t" -gt 0 ] && [ "$(abs_geometry "$(wm_frame "$main")")" = "$(outer_rect "$main")" ]
+}
+
+# openbox puts a title bar on the main frame: its frame window encloses the client by the
+# extents the window manager announces.
+check_decorations() {
+  if ! poll 50 decorated; then
+    fail "the main frame has no window manager decorations: extents $(frame_extents "$main")," \
+      "frame window $(abs_geometry "$(wm_frame "$main")"), client $(abs_geometry "$main")"
+  fi
+}
+
+playlist_docked() {
+  local mx my mw mh x y w h id
+  read -r mx my mw mh < <(outer_rect "$main")
+  for id in $(program_clients); do
+    if [ "$id" = "$main" ] || ! state_is "$id" viewable; then continue; fi
+    read -r x y w h < <(outer_rect "$id")
+    if [ "$x" = "$mx" ] && [ "$y" = "$((my + mh + 2))" ] && [ "$w" = "$mw" ] &&
+      [ "$(window_name "$id")" = Disk ]; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The playlist frame ("Disk") sits 2 pixels below the main frame's outer frame, as wide as it.
+check_playlist_docked() {
+  if ! poll 100 playlist_docked; then
+    fail "no playlist frame docked below the main frame (outer frame $(outer_rect "$main"))"
+  fi
+  local id
+  lower=()
+  for id in $(program_clients); do
+    if [ "$id" != "$main" ] && state_is "$id" viewable; then lower+=("$id"); fi
+  done
+}
+
+# A window of the program inside trayer's panel, shown.
+tray_icon_embedded() {
+  local panel id
+  for panel in $(xdotool search --class '^trayer$' 2>/dev/null || true); do
+    for id in $(xwininfo -id "$panel" -tree | grep -o '^ *0x[0-9a-f]*' || true); do
+      if [ "$(window_pid "$id")" = "$program_pid" ] && state_is "$id" viewable; then
+        return 0
+      fi
+    done
+  done
+  return 1
+}
+
+check_tray_icon() {
+  poll 100 tray_icon_embedded || fail "the program's tray icon is not embedded in trayer"
+}
+
+# Minimises the main frame as its title bar button would and waits until it is in $1.
+minimise_main_frame() {
+  local want=$1 id
+  xdotool windowminimize "$main"
+  poll 100 state_is "$main" "$want" ||
+    fail "after minimising, the main frame is $(window_state "$main"), not $want"
+  for id in "${lower[@]}"; do
+    poll 100 state_is "$id" hidden ||
+      fail "after minimising, the lower frame $(window_name "$id") is $(window_state "$id"), not hidden"
+  done
+  state_is "$main" "$want" ||
+    fail "after minimising, the main frame went on to $(window_state "$main") instead of staying $want"
+}
+
+# SIGTERM; the program's exit code becomes this script's.
+stop_program() {
+  local pid=$program_pid rc=0
+  kill -TERM "$pid"
+  program_pid="" # from here on its end is what poll waits for, not a failure
+  if ! poll 200 ended "$pid"; then
     kill -KILL "$pid"
+    fail "the program did not end within 20 s of SIGTERM"
+  fi
+  wait "$pid" || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "FAIL: the program ended with exit code $rc after SIGTERM (expected 0)"
     exit 1
   fi
-  kill -TERM "$pid"
-  rc=0
-  wait "$pid" || rc=$?
-  exit "$rc"
+}
+
+in_display() {
+  local scenario=$1 start_dir=$2
+  trap stop_helpers EXIT
+  root=$(xwininfo -root | awk '/Window id:/ {print $4; exit}')
+  start_openbox
+  if [ "$scenario" = tray ]; then start_trayer; fi
+  start_program "$start_dir"
+  check_decorations
+  check_playlist_docked
+  case $scenario in
+    minimise) minimise_main_frame iconic ;;
+    tray)
+      check_tray_icon
+      minimise_main_frame hidden
+      check_tray_icon
+      ;;
+  esac
+  stop_program
+}
+
+if [ "${2:-}" = "--in-display" ]; then
+  program=$1
+  in_display "$3" "$4"
+  exit 0
 fi
 
-for tool in xvfb-run xwininfo; do
+# ---------------------------------------------------------------------------------------------
+# Outside: one fresh home and start directory per scenario, one virtual display per run.
+# ---------------------------------------------------------------------------------------------
+
+program=$(realpath "${1:?usage: program_xvfb_test.sh path/to/vorkalin no-tray|tray}")
+mode=${2:?usage: program_xvfb_test.sh path/to/vorkalin no-tray|tray}
+
+for tool in xvfb-run openbox xwininfo xprop xdotool; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"
     exit 77
   fi
 done
+if [ "$mode" = tray ] && ! command -v trayer >/dev/null; then
+  echo "SKIP: trayer is not installed, so the tray scenario cannot run"
+  exit 77
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/start dir"
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$work/home/.config"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-settings="$XDG_CONFIG_HOME/Orvendahl/VorKalin/V1.0BETA/BinaryConfig"
-start_dir=$(cd "$work/start dir" && pwd -P)
+# No session bus: Qt then uses the X11 tray protocol that trayer speaks, never a D-Bus tray.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
+passed=0
 
-run_program() {
+# A fresh home, configuration folder and start directory for the scenario $1.
+new_home() {
+  local base="$work/$1"
+  mkdir -p "$base/home" "$base/start dir" "$base/runtime"
+  chmod 700 "$base/runtime"
+  export HOME="$base/home"
+  export XDG_CONFIG_HOME="$base/home/.config"
+  export XDG_RUNTIME_DIR="$base/runtime"
+  settings_dir="$XDG_CONFIG_HOME/Orvendahl/VorKalin/V1.0BETA"
+  settings="$settings_dir/BinaryConfig"
+  start_dir=$(cd "$base/start dir" && pwd -P)
+}
+
+# Runs the program once in a virtual display with openbox: scenario $1 (see in_display).
+run_in_display() {
   local rc=0
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" --in-display "$start_dir" || rc=$?
+  # -noreset: without it the server resets whenever its last client leaves, and a tool that
+  # connects in that moment fails to open the display.
+  timeout -k 5 90 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+    "$0" "$program" --in-display "$1" "$start_dir" || rc=$?
   if [ "$rc" -ne 0 ]; then
-    echo "FAIL: the program's run ended with $rc (expected 0 after SIGTERM)"
+    echo "FAIL: the run in the virtual display ($1) ended with $rc"
+    exit 1
+  fi
+}
+
+# expect MESSAGE COMMAND...: fails with MESSAGE unless COMMAND succeeds.
+expect() {
+  local message=$1
+  shift
+  if ! "$@"; then
+    echo "FAIL: $message"
     exit 1
   fi
 }
@@ -90,42 +361,101 @@ le32() {
     $((v >> 16 & 255)) $((v >> 24 & 255)))"
 }
 
-# The record with every default, started in $start_dir.
-expected_defaults() {
-  local playlist="$start_dir/vorKalin.VPL"
+# The record with every default, started in $start_dir, with Volume (0x1C) set to $1.
+expected_record() {
+  local volume=${1:-64} playlist="$start_dir/vorKalin.VPL"
   # WarnOnBadFile .. Repeat (0x00 to 0x38)
-  for v in 0 0 0 0 1 0 0 64 0 0 1 0 1 0 1; do le32 "$v"; done
+  for v in 0 0 0 0 1 0 0 "$volume" 0 0 1 0 1 0 1; do le32 "$v"; done
   printf '%s' "$playlist"
   head -c $((260 - ${#playlist})) /dev/zero
-  le32 0          # CurrentTitleIndex
+  le32 2147483647 # CurrentTitleIndex: no title (the playlist is empty)
   le32 1; le32 0  # Forward, Backward
   printf '\001'   # ShowSplash
   for _ in 1 2 3 4; do le32 100; done
 }
 
-# First start: the defaults are saved.
-run_program
-if [ ! -f "$settings" ]; then
-  echo "FAIL: no settings file at $settings"
-  exit 1
-fi
-size=$(stat -c %s "$settings")
-if [ "$size" -ne 349 ]; then
-  echo "FAIL: the settings file holds $size bytes, not 349"
-  exit 1
-fi
-if ! cmp <(expected_defaults) "$settings"; then
-  echo "FAIL: the settings file does not hold the defaults"
-  od -A x -t x1z "$settings"
-  exit 1
-fi
+stored_volume() {
+  od -A n -t d4 -j 28 -N 4 "$1" | tr -d ' '
+}
 
-# Second start: a changed value (Volume at 0x1C set to 10) is read and saved back.
-printf '\012\000\000\000' | dd of="$settings" bs=1 seek=28 conv=notrunc status=none
-run_program
-volume=$(od -A n -t d4 -j 28 -N 4 "$settings" | tr -d ' ')
-if [ "$volume" != 10 ]; then
-  echo "FAIL: the second run saved Volume $volume, not the 10 it was started with"
-  exit 1
-fi
-echo "program_xvfb_test: 1 passed, 0 failed"
+# The settings file holds the defaults with Volume $1 (64 when not given).
+check_record() {
+  local volume=${1:-64} size
+  expect "no settings file at $settings" [ -f "$settings" ]
+  size=$(stat -L -c %s "$settings")
+  expect "the settings file holds $size bytes, not 349" [ "$size" -eq 349 ]
+  if ! cmp <(expected_record "$volume") "$settings"; then
+    echo "FAIL: the settings file does not hold the defaults with Volume $volume"
+    od -A x -t x1z "$settings"
+    exit 1
+  fi
+}
+
+# The names in folder $1, on one line.
+folder_names() {
+  find "$1" -mindepth 1 -maxdepth 1 -printf '%f ' | sed 's/ $//'
+}
+
+scenario_first_start() {
+  new_home first
+  run_in_display minimise
+  check_record
+}
+
+scenario_second_start() {
+  # Reuses the first start's home: Volume set to 10 there is read and saved back.
+  printf '\012\000\000\000' | dd of="$settings" bs=1 seek=28 conv=notrunc status=none
+  run_in_display start-stop
+  local volume
+  volume=$(stored_volume "$settings")
+  expect "the second run saved Volume $volume, not the 10 it was started with" [ "$volume" = 10 ]
+  check_record 10
+}
+
+# The settings file is a relative symbolic link into $HOME/dotfiles, as dotfile managers make.
+# A run that changes nothing keeps the link, saves through it and leaves no temporary files.
+scenario_linked_settings() {
+  new_home linked
+  local target="$HOME/dotfiles/BinaryConfig"
+  mkdir -p "$HOME/dotfiles" "$settings_dir"
+  expected_record 40 >"$target"
+  ln -s ../../../../dotfiles/BinaryConfig "$settings"
+  expect "the test's link does not lead to $target" \
+    [ "$(realpath "$settings")" = "$(realpath "$target")" ]
+  run_in_display start-stop
+  expect "the settings link was replaced by a plain file" [ -L "$settings" ]
+  expect "the settings link now leads to $(readlink "$settings")" \
+    [ "$(realpath "$settings")" = "$(realpath "$target")" ]
+  check_record 40
+  expect "the settings folder holds more than the link: $(folder_names "$settings_dir")" \
+    [ "$(folder_names "$settings_dir")" = BinaryConfig ]
+  expect "the link's target folder holds more than the file: $(folder_names "$HOME/dotfiles")" \
+    [ "$(folder_names "$HOME/dotfiles")" = BinaryConfig ]
+}
+
+scenario_tray() {
+  new_home tray
+  run_in_display tray
+  check_record
+}
+
+case $mode in
+  no-tray)
+    # Every failed check ends the script, so reaching the next line means the scenario passed.
+    scenario_first_start
+    passed=$((passed + 1))
+    scenario_second_start
+    passed=$((passed + 1))
+    scenario_linked_settings
+    passed=$((passed + 1))
+    ;;
+  tray)
+    scenario_tray
+    passed=$((passed + 1))
+    ;;
+  *)
+    echo "usage: program_xvfb_test.sh path/to/vorkalin no-tray|tray"
+    exit 2
+    ;;
+esac
+echo "program_xvfb_test ($mode): $passed passed, 0 failed"
