@@ -31,6 +31,8 @@
 #include <unistd.h>
 #include <vector>
 
+// Settings fields are compared by value (+field): the record is packed, and a reference to one
+// of its fields would be misaligned.
 namespace {
 
 constexpr int kRecordSize = 349;
@@ -201,8 +203,8 @@ void MainAppTest::WaysOutSaveTheSettings() {
     QVERIFY(store.WindowsGoneAtSave); // the windows stored their last values before the save
     const std::optional<TBinaryConfig> saved = ReadRecord(settings);
     QVERIFY(saved.has_value());
-    QCOMPARE(saved->Shuffle, 1);
-    QCOMPARE(saved->Forward, 0);
+    QCOMPARE(+saved->Shuffle, 1);
+    QCOMPARE(+saved->Forward, 0);
     QCOMPARE(QByteArray(saved->PlaylistPath),
              QFile::encodeName(QDir(cwd.Path()).canonicalPath() + QStringLiteral("/vorKalin.VPL")));
 }
@@ -280,7 +282,7 @@ void MainAppTest::SignalsEndTheProgramInOrder() {
     const std::optional<TBinaryConfig> saved =
         ReadRecord(cwd.File(QStringLiteral("config/Orvendahl/VorKalin/V1.0BETA/BinaryConfig")));
     QVERIFY(saved.has_value());
-    QCOMPARE(saved->Volume, 64);
+    QCOMPARE(+saved->Volume, 64);
     QCOMPARE(QByteArray(saved->PlaylistPath),
              QFile::encodeName(QDir(cwd.Path()).canonicalPath() + QStringLiteral("/vorKalin.VPL")));
 }

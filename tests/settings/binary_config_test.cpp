@@ -16,6 +16,8 @@
 
 namespace fs = std::filesystem;
 
+// Settings fields are compared by value (+field): the record is packed, and a reference to one
+// of its fields would be misaligned.
 namespace {
 
 std::string Bytes(const TBinaryConfig& c) {
@@ -102,8 +104,8 @@ TEST(BinaryConfig, SetConfigDefaultsKeepsReservedFields) {
     c.Reserved14 = 7;
     c.Reserved34 = -3;
     SetConfigDefaults(c, "/x");
-    EXPECT_EQ(c.Reserved14, 7);
-    EXPECT_EQ(c.Reserved34, -3);
+    EXPECT_EQ(+c.Reserved14, 7);
+    EXPECT_EQ(+c.Reserved34, -3);
 }
 
 struct StoredCase {
@@ -167,16 +169,16 @@ const StoredCase kStoredCases[] = {
          return Bytes(bad);
      },
      [](const TBinaryConfig& loaded, const TBinaryConfig& defaults, const TBinaryConfig& changed) {
-         EXPECT_EQ(loaded.MixRateIndex, defaults.MixRateIndex);
-         EXPECT_EQ(loaded.Volume, defaults.Volume);
-         EXPECT_EQ(loaded.ColumnWidthType, defaults.ColumnWidthType);
-         EXPECT_EQ(loaded.ColumnWidthPath, defaults.ColumnWidthPath);
+         EXPECT_EQ(+loaded.MixRateIndex, +defaults.MixRateIndex);
+         EXPECT_EQ(+loaded.Volume, +defaults.Volume);
+         EXPECT_EQ(+loaded.ColumnWidthType, +defaults.ColumnWidthType);
+         EXPECT_EQ(+loaded.ColumnWidthPath, +defaults.ColumnWidthPath);
          EXPECT_STREQ(loaded.PlaylistPath, defaults.PlaylistPath);
          // Fields in range are taken as stored, including meanings-by-default such as an
          // out-of-range quality, which readers treat as 8-bit mono.
-         EXPECT_EQ(loaded.ColumnWidthFilename, changed.ColumnWidthFilename);
-         EXPECT_EQ(loaded.QualityIndex, changed.QualityIndex);
-         EXPECT_EQ(loaded.Reserved14, changed.Reserved14);
+         EXPECT_EQ(+loaded.ColumnWidthFilename, +changed.ColumnWidthFilename);
+         EXPECT_EQ(+loaded.QualityIndex, +changed.QualityIndex);
+         EXPECT_EQ(+loaded.Reserved14, +changed.Reserved14);
      }},
     {"NegativeVolumeFallsBack",
      [](const TBinaryConfig& c) {
@@ -186,8 +188,8 @@ const StoredCase kStoredCases[] = {
          return Bytes(bad);
      },
      [](const TBinaryConfig& loaded, const TBinaryConfig& defaults, const TBinaryConfig&) {
-         EXPECT_EQ(loaded.Volume, defaults.Volume);
-         EXPECT_EQ(loaded.MixRateIndex, defaults.MixRateIndex);
+         EXPECT_EQ(+loaded.Volume, +defaults.Volume);
+         EXPECT_EQ(+loaded.MixRateIndex, +defaults.MixRateIndex);
      }},
 };
 

@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 
+// Settings fields are compared by value (+field): the record is packed, and a reference to one
+// of its fields would be misaligned.
 namespace {
 
 // Play-order and repeat fields packed into one row value: S F B R1 R as five 0/1 digits.
@@ -120,11 +122,11 @@ void MainDialogCommandsTest::modeCommands() {
         QVERIFY(Rig->Dialog->Command(command));
 
     const Modes expected = ModesOf(after);
-    QCOMPARE(config.Shuffle, expected.shuffle);
-    QCOMPARE(config.Forward, expected.forward);
-    QCOMPARE(config.Backward, expected.backward);
-    QCOMPARE(config.RepeatOne, expected.repeatOne);
-    QCOMPARE(config.Repeat, expected.repeat);
+    QCOMPARE(+config.Shuffle, expected.shuffle);
+    QCOMPARE(+config.Forward, expected.forward);
+    QCOMPARE(+config.Backward, expected.backward);
+    QCOMPARE(+config.RepeatOne, expected.repeatOne);
+    QCOMPARE(+config.Repeat, expected.repeat);
     QCOMPARE(Rig->Player.GetAutoDirection(), direction);
     QCOMPARE(Rig->Player.GetWrapMode(), wrap);
 
@@ -168,8 +170,8 @@ void MainDialogCommandsTest::windowToggles() {
     else
         QVERIFY(Rig->Dialog->Command(command));
 
-    QCOMPARE(Rig->Config.DiskVisible, disk ? 1 : 0);
-    QCOMPARE(Rig->Config.InstrVisible, instruments ? 1 : 0);
+    QCOMPARE(+Rig->Config.DiskVisible, disk ? 1 : 0);
+    QCOMPARE(+Rig->Config.InstrVisible, instruments ? 1 : 0);
     QCOMPARE(Rig->Checked(cmd::Disk), disk);
     QCOMPARE(Rig->Checked(cmd::Instr), instruments);
 }
@@ -393,7 +395,7 @@ void MainDialogCommandsTest::volumeSlider() {
     // Stopped: the volume is kept and sent with the next Play.
     Rig->Sound.ClearCalls();
     volume->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    QCOMPARE(Rig->Config.Volume, 56);
+    QCOMPARE(+Rig->Config.Volume, 56);
     QVERIFY(Rig->CallsOf("MIDASsetMusicVolume").isEmpty());
     Rig->Dialog->Command(cmd::Play);
     QCOMPARE(Rig->CallsOf("MIDASsetMusicVolume"),
@@ -402,7 +404,7 @@ void MainDialogCommandsTest::volumeSlider() {
     // Playing: at once.
     Rig->Sound.ClearCalls();
     volume->triggerAction(QAbstractSlider::SliderToMaximum);
-    QCOMPARE(Rig->Config.Volume, 0);
+    QCOMPARE(+Rig->Config.Volume, 0);
     QCOMPARE(Rig->CallsOf("MIDASsetMusicVolume"),
              QStringList{QStringLiteral("MIDASsetMusicVolume(%1,0)").arg(Rig->Sound.LastPlayHandle())});
 }

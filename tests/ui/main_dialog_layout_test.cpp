@@ -15,6 +15,8 @@
 
 #include <memory>
 
+// Settings fields are compared by value (+field): the record is packed, and a reference to one
+// of its fields would be misaligned.
 namespace {
 
 // The slider's handle as its style draws it.
@@ -163,7 +165,7 @@ void MainDialogLayoutTest::buttonsAndToggles() {
     Rig->Dialog->show();
     QTest::mouseClick(Rig->Button(cmd::Backward), Qt::LeftButton);
     QVERIFY(Rig->Checked(cmd::Backward) && !Rig->Checked(cmd::Forward));
-    QCOMPARE(Rig->Config.Backward, 1);
+    QCOMPARE(+Rig->Config.Backward, 1);
 }
 
 void MainDialogLayoutTest::sliders() {
@@ -215,7 +217,7 @@ void MainDialogLayoutTest::volumeThumb() {
     // The Up key moves the thumb up, towards full volume.
     slider->setFocus();
     QTest::keyClick(slider, atTop ? Qt::Key_Down : Qt::Key_Up);
-    QCOMPARE(Rig->Config.Volume, atTop ? 63 : 1);
+    QCOMPARE(+Rig->Config.Volume, atTop ? 63 : 1);
 }
 
 void MainDialogLayoutTest::firstRefreshReplacesResourceTexts() {
@@ -287,7 +289,7 @@ void MainDialogLayoutTest::enterPressesTheDefaultButtonEscapeDoesNothing() {
     Rig->Button(cmd::Repeat)->setFocus();
     QTest::keyClick(Rig->Button(cmd::Repeat), Qt::Key_Return);
     QVERIFY(Rig->Player.HasState(psPlaying));
-    QCOMPARE(Rig->Config.Repeat, 1);
+    QCOMPARE(+Rig->Config.Repeat, 1);
     Rig->Button(cmd::StepForward)->setFocus();
     QTest::keyClick(Rig->Button(cmd::StepForward), Qt::Key_Return);
     QVERIFY(!Rig->Player.HasState(psPlaying));
@@ -303,7 +305,7 @@ void MainDialogLayoutTest::mnemonicsOfPlayAndStop() {
     QTRY_VERIFY_WITH_TIMEOUT(Rig->Player.HasState(psPlaying), 5000);
     QTest::keyClick(Rig->Dialog.get(), Qt::Key_S, Qt::AltModifier);
     QTRY_VERIFY_WITH_TIMEOUT(!Rig->Player.HasState(psPlaying), 5000);
-    QCOMPARE(Rig->Config.Shuffle, 0);
+    QCOMPARE(+Rig->Config.Shuffle, 0);
 }
 
 QTEST_MAIN(MainDialogLayoutTest)
