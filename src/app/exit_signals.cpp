@@ -64,6 +64,7 @@ void TExitSignals::OnSignalled() {
     char buffer[64];
     while (::read(ReadEnd, buffer, sizeof buffer) > 0) {
     }
+    Signalled_ = true;
     QuitWhenLoopRuns();
 }
 

@@ -34,10 +34,13 @@ public:
 
     // Whether the handlers are in place and watched.
     bool IsInstalled() const { return Notifier_ != nullptr; }
+    // Whether a signal has asked the program to end.
+    bool Signalled() const { return Signalled_; }
 
 private:
     void OnSignalled();
     void QuitWhenLoopRuns();
 
     QSocketNotifier* Notifier_ = nullptr;
+    bool Signalled_ = false;
 };

@@ -2,6 +2,7 @@
 #include "app/tmain_app.h"
 #include "engine/lp_midas_player.h"
 #include "platform/binary_value_store.h"
+#include "platform/command_line.h"
 #include "settings/binary_config.h"
 #include "sound/openmpt_sound_library.h"
 
@@ -24,6 +25,7 @@ void PreferX11ForDocking() {
 int main(int argc, char** argv) {
     // Before anything else: a termination signal from now on takes the orderly way out.
     InstallExitSignalHandlers();
+    KeepCommandLine(argc, argv);
     PreferX11ForDocking();
     // The program turns SIGINT and SIGTERM into its orderly shutdown itself; SDL must not
     // take them over when the sound output starts.

@@ -5,19 +5,27 @@
 #include "app/qt_tray_icon.h"
 #include "app/tmain_frame_window.h"
 #include "platform/binary_value_store.h"
+#include "platform/command_line.h"
 #include "platform/current_directory.h"
+#include "platform/handover_section.h"
+#include "platform/process_list.h"
 #include "ui/main/tmain_dialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QSessionManager>
 #include <QSplashScreen>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <unistd.h>
+#include <vector>
 
 lpMIDASPlayer* Player = nullptr;
 
@@ -32,10 +40,8 @@ constexpr int kSplashHeight = 300;
 TMainApp::TMainApp(int& argc, char** argv, lpMIDASPlayer& player,
                    TBinaryConfig& config, BinaryValueStore& store)
     : Argc_(argc), Argv_(argv), Player_(player), Config_(config), Store_(store) {
-    if (IsSecondInstance()) {
-        // The hand-over of the arguments to the running instance goes here; it ends this
-        // process without touching the settings.
-    }
+    if (IsSecondInstance())
+        HandOverCommandLine();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // Without a readable current directory the default playlist stays relative to it.
     SetConfigDefaults(Config_, CurrentDirectory().value_or("."));
@@ -60,7 +66,49 @@ TMainApp::~TMainApp() {
 }
 
 bool TMainApp::IsSecondInstance() {
-    return false;
+    return CountProcesses("VORKALIN") > 1;
+}
+
+void TMainApp::HandOverCommandLine() {
+    // Nothing is left to save here: a signal ends this process as it is.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(signal, SIG_DFL);
+    if (QCoreApplication::instance() == nullptr) {
+        QCoreApplication::setApplicationName(QString::fromLatin1(kName));
+        // Never destroyed: the process ends with _exit.
+        new QApplication(Argc_, Argv_);
+    }
+    const auto showBox = [](const char* caption, const char* text) {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption), QString::fromUtf8(text),
+                        QMessageBox::Ok);
+        box.exec();
+    };
+    showBox(kName, "Because vorKalin is already in memory, the command line parameters are "
+                   "passed to this instance!");
+
+    HandOverSection section;
+    if (!section.Open()) {
+        showBox("Error", "Could not reopen MMF for IPC!");
+        ::_exit(1);
+    }
+    if (!section.Map()) {
+        section.Close();
+        showBox("Error", "Could not map MMF for IPC!");
+        ::_exit(1);
+    }
+    const std::optional<std::string> folder = CurrentDirectory();
+    std::vector<std::string> names;
+    for (const std::string& name : CommandLineFiles()) {
+        if (!name.empty() && name.front() == '/')
+            names.push_back(name);
+        else if (folder)
+            names.push_back(AbsoluteName(name, *folder));
+    }
+    // A list the running instance has not taken within the wait is overwritten.
+    section.TakeTurn();
+    section.WriteList(names);
+    section.Close();
+    ::_exit(0);
 }
 
 QSplashScreen* TMainApp::Splash() const {
@@ -87,9 +135,10 @@ int TMainApp::Run() {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     ExitSignals_ = std::make_unique<TExitSignals>();
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, ExitSignals_.get(),
-                     [](QSessionManager& manager) {
+                     [this](QSessionManager& manager) {
                          // The session ends: leave the orderly way, so nothing is lost.
                          manager.setRestartHint(QSessionManager::RestartNever);
+                         SessionEnded_ = true;
                          QCoreApplication::exit(0);
                      });
 
@@ -130,7 +179,9 @@ void TMainApp::ShowSplash() {
 
 void TMainApp::DestroyWindows() {
     if (Frame_ != nullptr) {
-        Frame_->CleanupWindow();
+        const bool userPresent =
+            !SessionEnded_ && !(ExitSignals_ != nullptr && ExitSignals_->Signalled());
+        Frame_->CleanupWindow(userPresent);
         delete Frame_;
         Frame_ = nullptr;
     }

@@ -54,9 +54,9 @@ public:
     // code. Creates the QApplication when none exists yet (tests bring their own).
     int Run();
 
-    // The single-instance test: whether another instance of the program runs already.
-    // Always false until the hand-over to a running instance is built: every start is a full
-    // instance for now.
+    // The single-instance test: whether another instance of the program runs already, that is
+    // whether more than one process of this user (this one included) runs a program file named
+    // "vorkalin" (any letter case, any extension).
     static bool IsSecondInstance();
 
     // The splash bitmap's path: kSplashFile in the current directory when it exists there,
@@ -69,6 +69,15 @@ public:
     QSplashScreen* Splash() const;
 
 private:
+    // The second instance's whole run, in place of the windows: a box without owner tells the
+    // user that the command line goes to the running instance; once it is confirmed, the
+    // command-line files (each relative one joined to the current directory, dropped when that
+    // cannot be read) are written into the running instance's hand-over section, after the
+    // sender's turn (see HandOverSection::TakeTurn). A section that cannot be opened or mapped
+    // is said in an "Error" box. Ends the process at once: exit code 0 after a completed
+    // hand-over, 1 after a failed one; no destructor runs and the settings are not touched.
+    // SIGTERM, SIGINT and SIGHUP end it at once too. Creates a QApplication when none exists.
+    [[noreturn]] void HandOverCommandLine();
     void CreateMainWindow();
     void ShowSplash();
     void DestroyWindows();
@@ -79,6 +88,7 @@ private:
     TBinaryConfig& Config_;
     BinaryValueStore& Store_;
     bool MayReplaceStored_ = true;
+    bool SessionEnded_ = false;
     std::string UnreadableReason_;
     std::unique_ptr<QApplication> OwnApplication_;
     std::unique_ptr<TExitSignals> ExitSignals_;

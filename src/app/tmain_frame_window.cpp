@@ -44,13 +44,6 @@ QSize ClientSize(const QWidget* client) {
     return client->sizeHint();
 }
 
-// "&Empty" has no handler in the main dialog; it stays unavailable in the frame's menus until
-// the playlist window offers it.
-void DisableUnhandledItems(QMenu* popup) {
-    if (QAction* empty = FindMenuAction(popup, cmd::Empty))
-        empty->setEnabled(false);
-}
-
 } // namespace
 
 TMainFrameWindow::TMainFrameWindow(TMainDialog* client, lpMIDASPlayer& player,
@@ -69,7 +62,6 @@ TMainFrameWindow::TMainFrameWindow(TMainDialog* client, lpMIDASPlayer& player,
         QMenu* menu = BuildMenu(
             popup.items, ContextMenu, [this](int id) { RouteCommand(id); },
             QString::fromUtf8(popup.text));
-        DisableUnhandledItems(menu);
         ContextMenu->addMenu(menu);
     }
 
@@ -105,7 +97,6 @@ void TMainFrameWindow::SetupWindow() {
         const MenuPopupRow& popup = MnuMain()[i];
         BarPopups_[i] = BuildMenu(
             popup.items, bar, [this](int id) { RouteCommand(id); }, QString::fromUtf8(popup.text));
-        DisableUnhandledItems(BarPopups_[i]);
         bar->addMenu(BarPopups_[i]);
     }
     setMenuBar(bar);
@@ -129,12 +120,12 @@ void TMainFrameWindow::PlaceOnScreen() {
          area.y() + std::max(0, (area.height() - groupHeight) / 2));
 }
 
-void TMainFrameWindow::CleanupWindow() {
+void TMainFrameWindow::CleanupWindow(bool userPresent) {
     FollowTimer_.stop();
     if (Client_ != nullptr)
         Client_->CleanupWindow();
     if (DiskFrame != nullptr)
-        DiskFrame->Dialog()->CleanupWindow();
+        DiskFrame->Dialog()->CleanupWindow(userPresent);
     if (InstrFrame != nullptr)
         InstrFrame->Dialog()->CleanupWindow();
 }
@@ -181,6 +172,13 @@ void TMainFrameWindow::ShowApp() {
     raise();
     activateWindow();
     PlaceChildFrames();
+}
+
+void TMainFrameWindow::BringToFront() {
+    if (!isVisible() || isMinimized())
+        return;
+    raise();
+    activateWindow();
 }
 
 void TMainFrameWindow::CheckMenuItems(const TBinaryConfig& config) {

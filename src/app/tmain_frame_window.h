@@ -42,14 +42,17 @@ public:
     // assigns the menu bar, in that order; then gives the frame its first place on the screen.
     void SetupWindow();
     // Clean-up before the windows go, on every way out: the main dialog's, then the playlist
-    // dialog's and the instruments dialog's. The frame is destroyed afterwards.
-    void CleanupWindow();
+    // dialog's and the instruments dialog's. The frame is destroyed afterwards. Without
+    // `userPresent` (the session or a signal ends the program) no box may wait for the user.
+    void CleanupWindow(bool userPresent = true);
 
     void PlaceChildFrames() override;
     void ShowApp() override;
+    void BringToFront() override;
     // The mode and window items of the menu bar's and the context menu's "&Options" and
     // "&Windows" popups.
     void CheckMenuItems(const TBinaryConfig& config) override;
+    void SetCaption(const QString& caption) override { setWindowTitle(caption); }
 
     // Popup `position` (0..3) of the menu bar, or null before the bar is assigned.
     QMenu* MenuBarPopup(int position) const;

@@ -1,8 +1,10 @@
 #include "engine/lp_midas_player.h"
+#include "engine/playlist_file.h"
 
 #include "platform/whole_file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -61,4 +63,16 @@ FileWriteResult lpMIDASPlayer::WriteList() {
         bytes += LineEnd;
     }
     return WriteFileAtomically(ListFile, bytes, NewListFileMode);
+}
+
+std::optional<std::string> WhyNotAPlaylistFile(const std::string& path) {
+    const WholeFile file = ReadWholeFile(path, MaxListFileBytes);
+    if (!file.Ok()) {
+        if (file.status == WholeFile::Status::Unreadable && file.error == ENOENT) return {};
+        return file.Reason();
+    }
+    if (file.bytes.empty()) return {};
+    if (file.bytes.find('\0') != std::string::npos) return "it holds binary data";
+    if (file.bytes.find(Separator) == std::string::npos) return "it holds no playlist line";
+    return {};
 }

@@ -47,8 +47,14 @@ constexpr ControlRow kInstrumentControls[] = {
     {100, K::ListBox, "", 4, 4, 256, 64},
 };
 
+constexpr ControlRow kWaitControls[] = {
+    {101, K::EtchedFrame, "", 0, 0, 148, 16},
+    {102, K::StaticCentred, "Please wait, while reading song titles...", 4, 4, 140, 8},
+};
+
 constexpr DialogTable kMain{"DLG_MAIN", "VorKalin", "Verdana", 8, 264, 115, kMainControls};
 constexpr DialogTable kDisk{"DLG_DISK", "", "Verdana", 8, 264, 76, kDiskControls};
+constexpr DialogTable kWait{"DLG_1", "", "Verdana", 8, 149, 17, kWaitControls};
 constexpr DialogTable kInstruments{"DLG_INSTRUMENTS", "", "Verdana", 8, 264, 76,
                                    kInstrumentControls};
 
@@ -57,3 +63,4 @@ constexpr DialogTable kInstruments{"DLG_INSTRUMENTS", "", "Verdana", 8, 264, 76,
 const DialogTable& DlgMain() { return kMain; }
 const DialogTable& DlgDisk() { return kDisk; }
 const DialogTable& DlgInstruments() { return kInstruments; }
+const DialogTable& Dlg1() { return kWait; }

@@ -38,3 +38,5 @@ struct DialogTable {
 const DialogTable& DlgMain();
 const DialogTable& DlgDisk();
 const DialogTable& DlgInstruments();
+// The wait box shown while module names are read.
+const DialogTable& Dlg1();

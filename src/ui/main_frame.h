@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 struct TBinaryConfig;
 
 // What the main dialog asks of the frame window that hosts it and the lower frames.
@@ -13,8 +14,13 @@ public:
     virtual void PlaceChildFrames() = 0;
     // Shows the main frame, brings it to the front and restores it from the minimised state.
     virtual void ShowApp() = 0;
+    // Raises the main frame and makes it the active window when it is shown and not minimised;
+    // otherwise does nothing (a frame hidden in the tray or minimised stays so).
+    virtual void BringToFront() = 0;
     // Sets the check marks of the mode and window items in the frame's menus from `config`.
     virtual void CheckMenuItems(const TBinaryConfig& config) = 0;
+    // Replaces the main frame's caption.
+    virtual void SetCaption(const QString& caption) = 0;
 
 protected:
     ~TMainFrame() = default;

@@ -15,20 +15,26 @@
 #include "ui/dialog_units.h"
 #include "ui/main/tmain_dialog.h"
 #include "ui/menu_builder.h"
+#include "ui/playlist/playlist_model.h"
 #include "ui/playlist/tdisk_dialog.h"
 
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
+// Settings fields are compared by value (+field): the record is packed, and a reference to one
+// of its fields would be misaligned.
 namespace {
 
 // A main frame set up and shown as the program does it, with a fresh engine and settings.
 struct Shell {
+    QTemporaryDir folder;
     RecordingSoundLibrary sound;
     lpMIDASPlayer player{sound};
     TBinaryConfig config{};
@@ -36,7 +42,8 @@ struct Shell {
     std::unique_ptr<TMainFrameWindow> frame;
 
     explicit Shell(bool trayAvailable = false) {
-        SetConfigDefaults(config, "/music");
+        // The playlist file is written at clean-up: into a folder of the test's own.
+        SetConfigDefaults(config, QFile::encodeName(folder.path()).toStdString());
         tray.Available = trayAvailable;
     }
 
@@ -226,13 +233,21 @@ void FrameWindowTest::MenusHoldTheFourPopupsAndRouteToTheDialog() {
     // "&Windows" / "&Disk" reaches the dialog, which hides the playlist frame.
     QVERIFY(frame.DiskFrame->isVisible());
     FindMenuAction(popup(2), cmd::WindowDisk)->trigger();
-    QCOMPARE(shell.config.DiskVisible, 0);
+    QCOMPARE(+shell.config.DiskVisible, 0);
     QVERIFY(!frame.DiskFrame->isVisible());
     // "&Options" / "&Shuffle" too, and the check marks follow in both menus.
     FindMenuAction(popup(1), cmd::MenuShuffle)->trigger();
-    QCOMPARE(shell.config.Shuffle, 1);
+    QCOMPARE(+shell.config.Shuffle, 1);
     QVERIFY(FindMenuAction(frame.MenuBarPopup(1), cmd::MenuShuffle)->isChecked());
     QVERIFY(FindMenuAction(frame.ContextMenuPopup(1), cmd::MenuShuffle)->isChecked());
+    // "&Disk" / "&Empty" reaches the playlist window through the dialog.
+    shell.player.AddEntry("/m/a.mod", "A");
+    DiskDialog->FillList();
+    QAction* empty = FindMenuAction(popup(0), cmd::Empty);
+    QVERIFY(empty->isEnabled());
+    empty->trigger();
+    QCOMPARE(shell.player.GetCount(), 0);
+    QCOMPARE(DiskDialog->Model()->rowCount(), 1);
 }
 
 void FrameWindowTest::CleanupReachesEveryDialog() {

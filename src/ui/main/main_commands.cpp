@@ -179,6 +179,10 @@ void TMainDialog::CmDiskSave() {
     if (DiskDialog != nullptr) DiskDialog->CmdSave();
 }
 
+void TMainDialog::CmDiskEmpty() {
+    if (DiskDialog != nullptr) DiskDialog->CmdEmpty();
+}
+
 void TMainDialog::CmDiskSaveAs() {
     if (DiskDialog != nullptr) DiskDialog->CmdSaveAs();
 }

@@ -9,6 +9,7 @@
 #include "ui/dialog_units.h"
 #include "ui/main_frame.h"
 #include "ui/menu_builder.h"
+#include "ui/playlist/tdisk_dialog.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -16,6 +17,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -125,6 +127,7 @@ const TMainDialog::ResponseRow TMainDialog::ResponseTable[] = {
     {cmd::DiskNewOpenForwarded, &TMainDialog::CmDiskNewOpen},
     {cmd::DiskNewOpen, &TMainDialog::CmDiskNewOpen},
     {cmd::DiskSave, &TMainDialog::CmDiskSave},
+    {cmd::Empty, &TMainDialog::CmDiskEmpty},
     {cmd::DiskSaveAs, &TMainDialog::CmDiskSaveAs},
 };
 
@@ -320,7 +323,50 @@ void TMainDialog::SetText(int id, const QString& text) {
     if (auto* label = qobject_cast<QLabel*>(Control(id))) label->setText(text);
 }
 
-// The single-instance hand-over is not part of the program yet: no section is ever open.
-void TMainDialog::CreateHandOverSection() {}
-void TMainDialog::PollHandOverSection() {}
-void TMainDialog::CloseHandOverSection() {}
+namespace {
+
+void ShowErrorBox(QWidget* owner, const char* text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), QString::fromUtf8(text),
+                    QMessageBox::Ok, owner);
+    box.exec();
+}
+
+} // namespace
+
+void TMainDialog::CreateHandOverSection() {
+    if (!HandOver_.Create())
+        ShowErrorBox(this, "Could not open MMF for IPC.");
+    if (!HandOver_.Map()) {
+        CloseHandOverSection();
+        ShowErrorBox(this, "Could not map MMF for IPC!");
+        return;
+    }
+    HandOver_.ClearPending();
+    HandOver_.Unmap();
+}
+
+void TMainDialog::PollHandOverSection() {
+    if (!HandOver_.IsOpen())
+        return;
+    if (!HandOver_.Map()) {
+        // Closed before the box: the ticks that run while it is open find nothing to poll.
+        CloseHandOverSection();
+        ShowErrorBox(this, "Could not map MMF for IPC!");
+        return;
+    }
+    if (const std::optional<std::vector<std::string>> names = HandOver_.PendingNames()) {
+        for (const std::string& name : *names) {
+            if (DiskDialog != nullptr)
+                DiskDialog->AddFileByPath(name, TDiskDialog::kNoTrackInfo);
+        }
+        HandOver_.ClearPending();
+        if (MainFrame != nullptr)
+            MainFrame->BringToFront();
+    }
+    HandOver_.Unmap();
+}
+
+void TMainDialog::CloseHandOverSection() {
+    HandOver_.Remove();
+    HandOver_.Close();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/handover_section.h"
+
 #include <QBasicTimer>
 #include <QDialog>
 #include <QFont>
@@ -99,8 +101,12 @@ private:
     void CreateControls();
     void InitControls();
 
-    // The receiving end of the single-instance hand-over. Until that hand-over exists there is
-    // no section: creating opens nothing, polling finds nothing and closing has nothing to close.
+    // The receiving end of the single-instance hand-over. Create makes the section and clears
+    // its pending flag; a failure is shown in an "Error" box and leaves the section closed.
+    // Poll, the first step of every tick, adds the names of a pending list to the playlist
+    // (DiskDialog->AddFileByPath), clears the flag and brings the main frame to the front; a
+    // section that cannot be mapped is closed before its "Error" box shows, which ends the
+    // polling. Close removes the section file and closes the section.
     void CreateHandOverSection();
     void PollHandOverSection();
     void CloseHandOverSection();
@@ -143,6 +149,7 @@ private:
     void CmDiskNewOpen();
     void CmDiskSave();
     void CmDiskSaveAs();
+    void CmDiskEmpty();
 
     bool IsChecked(int id) const;
     void SetChecked(int id, bool checked);
@@ -162,6 +169,7 @@ private:
     QSlider* PositionSlider_ = nullptr;
     QSlider* VolumeSlider_ = nullptr;
     QButtonGroup* OrderGroup_ = nullptr; // the three play-order radio toggles
+    HandOverSection HandOver_;
 };
 
 // The one main dialog, or null.

@@ -1,45 +1,133 @@
 #pragma once
 
+#include "ui/playlist/playlist_dialogs.h"
+
 #include <QDialog>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QTreeView;
+class TPlaylistModel;
+class lpDMM;
 class lpMIDASPlayer;
 struct TBinaryConfig;
 
-// The playlist window's client: a child dialog laid out from the DLG_DISK table (264 x 76
-// dialog units), hosted by the playlist frame below the main frame.
+// The playlist window's client: the list of the engine's playlist with its add row, the
+// current-title mark, the context menu MNU_DISK, drops of files, the playlist file commands and
+// the reading of module names.
 //
-// This is the window's shell: its size, its set-up and clean-up hooks and the operations that
-// the main dialog calls on it. The playlist view and its commands live here once they are built;
-// until then MarkCurrentTitle, CmdNewOpen, CmdSave and CmdSaveAs leave everything unchanged.
-// User-interface thread only.
+// The list is a view of the engine's playlist (TPlaylistModel): row 0 is the add row
+// "[Not in list...]", rows 1 to n show the entries in playlist order. The view is rebuilt as a
+// whole (FillList) or patched by one row (InsertEntryRow, and the deletion of a row). Entries
+// named by the window between commands (the marked entry, the target of the context menu) are
+// only ever compared with the rows' entries, never followed, so they may be gone.
+//
+// File dialogs and message boxes go through TPlaylistDialogs, which tests replace. The window
+// reaches the main dialog, the instruments window and the main frame through MainDialog,
+// InstrDialog and MainFrame (each may be null). User-interface thread only.
 class TDiskDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // Sizes the dialog from DLG_DISK and sets DiskDialog. Nothing is shown yet.
-    TDiskDialog(lpMIDASPlayer& player, TBinaryConfig& config, QWidget* parent = nullptr);
+    // The module name of entries added from outside a playlist file.
+    static constexpr const char* kNoTrackInfo = "No track info available";
+    // The text of the add row.
+    static constexpr const char* kAddRowText = "[Not in list...]";
+
+    // Creates the list for DLG_DISK (columns come with SetupWindow) and sets DiskDialog. Nothing
+    // is shown yet. `dialogs` defaults to the real Qt dialogs.
+    TDiskDialog(lpMIDASPlayer& player, TBinaryConfig& config, QWidget* parent = nullptr,
+                std::unique_ptr<TPlaylistDialogs> dialogs = nullptr);
     ~TDiskDialog() override;
 
-    // Set-up once the window exists (the frame calls it when it creates the window).
+    // Set-up once the window exists: the columns, the command-line files, the playlist file of
+    // the settings, the title that was current at the last exit, the context menu, drops, and
+    // the rows (FillList).
     void SetupWindow();
-    // Clean-up before the window goes, on every way out of the program, before the settings
-    // are saved.
-    void CleanupWindow();
+    // Clean-up before the window goes: writes the playlist file (a failure is said on standard
+    // error, and in an "Error" box when `userPresent`), then stores the playlist file's name,
+    // the current title's index and the column widths in the settings.
+    void CleanupWindow(bool userPresent = true);
 
-    // Marks the row of the engine's current title.
+    // ---- The view -------------------------------------------------------------------------
+
+    // Rebuilds every row from the playlist; all entry rows show picture 0.
+    void FillList();
+    // Appends the row of `entry` (reading its module name first when LoadNamesOnSelection is
+    // set).
+    void InsertEntryRow(lpDMM* entry);
+    // The row of `entry` (compared by identity), or -1.
+    int FindRow(const lpDMM* entry) const;
+    // Moves the play picture to the row of the engine's current title and refreshes its module
+    // name.
     void MarkCurrentTitle();
-    // The playlist file commands forwarded from the main frame's "&Disk" menu (2103/2104,
-    // 2105, 2106).
+    // Sets the main frame's caption to "vorKalin - [<playlist file's base name>]".
+    void UpdateMainCaption();
+
+    // ---- Adding files -----------------------------------------------------------------------
+
+    // Adds the regular file at `path` (an existing one, not yet in the playlist) as a new entry
+    // named `initialName` and appends its row. Anything else is ignored without a message.
+    void AddFileByPath(const std::string& path, const std::string& initialName);
+    // Whether `path` names a regular file (links followed; no wildcards).
+    static bool FileExists(const std::string& path);
+    // Adds the program's command-line files, each relative one joined to the current directory.
+    void AddCommandLineFiles();
+    // Adds dropped files (in the reverse of the drop's order).
+    void AddDroppedFiles(const std::vector<std::string>& paths);
+
+    // ---- Commands ---------------------------------------------------------------------------
+
+    // Runs the handler of a command id of the window's response table; false for another id.
+    bool Command(int id);
+    // Sets the target entry from the row at `viewportPos` (a point of the list's viewport) as a
+    // double-click or context-menu request does.
+    void TargetRowAt(QPoint viewportPos);
+    void CmdPlay();
+    void CmdAddFile();
+    void CmdDelete();
     void CmdNewOpen();
     void CmdSave();
     void CmdSaveAs();
+    void CmdEmpty();
+    void CmdRetrieveNames();
+
+    // The list, its model and the context menu, for the frame and for tests.
+    QTreeView* ListWindow() const { return ListWindow_; }
+    TPlaylistModel* Model() const { return Model_; }
+    QMenu* ContextMenu() const { return ContextMenu_; }
 
 protected:
     void reject() override; // Escape must not close a docked window's client.
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct ResponseRow {
+        int id;
+        void (TDiskDialog::*handler)();
+    };
+    static const ResponseRow ResponseTable[];
+
+    void SetupColumns();
+    void PlayTarget();
+    void ShowContextMenu(QPoint globalPos);
+    // Writes the playlist file; a failure is shown in an "Error" box naming the file.
+    bool WriteListOrSay();
+    void RefreshOtherWindows();
+
     lpMIDASPlayer& Player_;
     TBinaryConfig& Config_;
+    std::unique_ptr<TPlaylistDialogs> Dialogs_;
+    QTreeView* ListWindow_ = nullptr;
+    TPlaylistModel* Model_ = nullptr;
+    QMenu* ContextMenu_ = nullptr;
+    // Compared only, never followed: see the class comment.
+    const lpDMM* MarkedEntry_ = nullptr;
+    const lpDMM* TargetEntry_ = nullptr;
 };
 
 // The one playlist dialog, or null.

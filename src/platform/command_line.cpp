@@ -1,0 +1,24 @@
+#include "platform/command_line.h"
+
+#include "platform/current_directory.h"
+
+namespace {
+
+std::vector<std::string>& Files() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+} // namespace
+
+void KeepCommandLine(int argc, const char* const* argv) {
+    Files().clear();
+    for (int i = 1; i < argc; ++i) Files().emplace_back(argv[i]);
+}
+
+const std::vector<std::string>& CommandLineFiles() { return Files(); }
+
+std::string AbsoluteName(const std::string& name, const std::string& currentDirectory) {
+    if (!name.empty() && name.front() == '/') return name;
+    return JoinPath(currentDirectory, name);
+}

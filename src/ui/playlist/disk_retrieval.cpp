@@ -1,0 +1,68 @@
+// Reading the module names of every entry, with the wait box shown meanwhile.
+
+#include "ui/playlist/tdisk_dialog.h"
+
+#include "engine/lp_midas_player.h"
+#include "resources/dialog_tables.h"
+#include "ui/dialog_units.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+// The wait box DLG_1: a caption-less box with a double border, centred on the screen and kept
+// above the other windows, showing one line of text. It takes no input.
+class TWaitBox : public QDialog {
+public:
+    explicit TWaitBox(QWidget* owner)
+        : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+        const DialogTable& table = Dlg1();
+        setObjectName(QString::fromLatin1(table.name));
+        setFont(DialogFont(table));
+        const DialogUnits units(font());
+        setFixedSize(units.Size(table.width, table.height));
+        for (const ControlRow& row : table.controls) {
+            QWidget* control = nullptr;
+            if (row.kind == ControlKind::EtchedFrame) {
+                auto* frame = new QFrame(this);
+                frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                control = frame;
+            } else {
+                auto* label = new QLabel(QString::fromUtf8(row.text), this);
+                label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+                control = label;
+            }
+            control->setGeometry(units.Rect(row.x, row.y, row.w, row.h));
+        }
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move(area.center() - rect().center());
+        }
+    }
+};
+
+} // namespace
+
+void TDiskDialog::CmdRetrieveNames() {
+    const int count = Player_.GetCount();
+    TWaitBox box(this);
+    box.show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Paint the box before the loop, which handles no events until it ends.
+    QElapsedTimer painting;
+    painting.start();
+    while (!box.isVisible() || painting.elapsed() < 20) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (painting.elapsed() > 200) break;
+    }
+    for (int i = 0; i < count; ++i) Player_.EntryAt(i)->ReadModuleName(Player_.GetLibrary());
+    QApplication::restoreOverrideCursor();
+    box.hide();
+    FillList();
+}

@@ -1,0 +1,64 @@
+#include "ui/playlist/playlist_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+const QString kModuleFilters = QStringLiteral(
+    "All Modules (*.mod *.s3m *.xm);;Amiga-Modules (*.mod);;ScreamTracker3-Modules (*.s3m);;"
+    "Xtended Modules (*.xm);;All files (*)");
+const QString kListFilters = QStringLiteral("vorKalin Playlists (*.VPL);;All files (*)");
+
+std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString Shown(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// A playlist file dialog: open or save, no overwrite question, default suffix "VPL".
+std::optional<std::string> AskList(QWidget* owner, const std::string& current, bool save) {
+    QFileDialog dialog(owner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // A new playlist is begun by typing a name that does not exist yet.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(kListFilters);
+    dialog.setDefaultSuffix(QStringLiteral("VPL"));
+    if (!current.empty()) dialog.selectFile(Shown(current));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return Bytes(dialog.selectedFiles().front());
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> QtPlaylistDialogs::AskModuleFiles(QWidget* owner) {
+    QFileDialog dialog(owner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(kModuleFilters);
+    dialog.setDefaultSuffix(QStringLiteral("MOD"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<std::string> files;
+    for (const QString& file : dialog.selectedFiles()) files.push_back(Bytes(file));
+    return files;
+}
+
+std::optional<std::string> QtPlaylistDialogs::AskOpenList(QWidget* owner,
+                                                          const std::string& current) {
+    return AskList(owner, current, false);
+}
+
+std::optional<std::string> QtPlaylistDialogs::AskSaveList(QWidget* owner,
+                                                          const std::string& current) {
+    return AskList(owner, current, true);
+}
+
+void QtPlaylistDialogs::ShowError(QWidget* owner, const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), QString::fromUtf8(text),
+                    QMessageBox::Ok, owner);
+    box.exec();
+}

@@ -1,0 +1,564 @@
+// The playlist window on the offscreen platform: its rows, the current-title mark, the caption,
+// set-up and clean-up, the commands, drops and the reading of module names. The player is real,
+// on a recording sound library; module files are real (empty) files in a temporary folder, so
+// that the window's file checks see them; the file dialogs and boxes are answered by the test.
+
+#include "engine/lp_midas_player.h"
+#include "platform/command_line.h"
+#include "resources/command_ids.h"
+#include "settings/binary_config.h"
+#include "support/recording_sound_library.h"
+#include "ui/main_frame.h"
+#include "ui/menu_builder.h"
+#include "ui/playlist/playlist_dialogs.h"
+#include "ui/playlist/playlist_model.h"
+#include "ui/playlist/tdisk_dialog.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <memory>
+
+// Settings fields are compared by value (+field): the record is packed, and a reference to one
+// of its fields would be misaligned.
+namespace {
+
+// Answers the window's questions from queues; records every error box.
+class ScriptedDialogs final : public TPlaylistDialogs {
+public:
+    std::optional<std::vector<std::string>> AskModuleFiles(QWidget*) override {
+        ++ModuleDialogs;
+        return Pop(ModuleAnswers);
+    }
+    std::optional<std::string> AskOpenList(QWidget*, const std::string& current) override {
+        ShownNames.push_back(current);
+        return Pop(ListAnswers);
+    }
+    std::optional<std::string> AskSaveList(QWidget*, const std::string& current) override {
+        ShownNames.push_back(current);
+        return Pop(ListAnswers);
+    }
+    void ShowError(QWidget*, const std::string& text) override { Errors.push_back(text); }
+
+    std::deque<std::optional<std::vector<std::string>>> ModuleAnswers;
+    std::deque<std::optional<std::string>> ListAnswers;
+    std::vector<std::string> ShownNames;
+    std::vector<std::string> Errors;
+    int ModuleDialogs = 0;
+
+private:
+    template <class T> static std::optional<T> Pop(std::deque<std::optional<T>>& queue) {
+        if (queue.empty()) return std::nullopt;
+        std::optional<T> answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+};
+
+// The caption the window gives the main frame.
+class CaptionFrame final : public TMainFrame {
+public:
+    void PlaceChildFrames() override {}
+    void ShowApp() override {}
+    void CheckMenuItems(const TBinaryConfig&) override {}
+    void SetCaption(const QString& caption) override { Caption = caption; }
+    void BringToFront() override {}
+    QString Caption;
+};
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+class DiskDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> Folder;
+    std::unique_ptr<RecordingSoundLibrary> Sound;
+    std::unique_ptr<lpMIDASPlayer> Player;
+    TBinaryConfig Config{};
+    ScriptedDialogs* Dialogs = nullptr;
+    std::unique_ptr<TDiskDialog> Dialog;
+    CaptionFrame Frame;
+
+    std::string Path(const std::string& name) const {
+        return QFile::encodeName(Folder->filePath(QString::fromStdString(name))).toStdString();
+    }
+    // Creates an (empty) file; the recording library gives it the title "Title of <name>".
+    std::string MakeModule(const std::string& name) {
+        const std::string path = Path(name);
+        WriteBytes(path, "");
+        RecordingSoundLibrary::Module module;
+        module.title = "Title of " + name;
+        Sound->SetModule(path, module);
+        return path;
+    }
+    // Builds the window with the settings as they are and runs its set-up.
+    void Create() {
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        Dialogs = dialogs.get();
+        Dialog = std::make_unique<TDiskDialog>(*Player, Config, nullptr, std::move(dialogs));
+        Dialog->SetupWindow();
+    }
+    QString Cell(int row, int column) const {
+        return Dialog->Model()->index(row, column).data().toString();
+    }
+    int Rows() const { return Dialog->Model()->rowCount(); }
+    // Rows with the play picture.
+    QList<int> PlayingRows() const {
+        QList<int> rows;
+        for (int r = 0; r < Rows(); ++r)
+            if (Dialog->Model()->PictureOf(r) == TPlaylistModel::Playing) rows << r;
+        return rows;
+    }
+    QStringList FileNames() const {
+        QStringList names;
+        for (int r = 1; r < Rows(); ++r) names << Cell(r, TPlaylistModel::Filename);
+        return names;
+    }
+    // Aims the context menu's commands at row `row`, as a right click there does.
+    void Target(int row) {
+        const QRect rect = Dialog->ListWindow()->visualRect(Dialog->Model()->index(row, 0));
+        Dialog->TargetRowAt(rect.isValid() ? rect.center() : QPoint(5, 1000));
+    }
+
+private Q_SLOTS:
+    void init() {
+        Folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(Folder->isValid());
+        Sound = std::make_unique<RecordingSoundLibrary>();
+        Sound->SetUnknownPathsFail(true);
+        Player = std::make_unique<lpMIDASPlayer>(*Sound);
+        Config = TBinaryConfig{};
+        SetConfigDefaults(Config, QFile::encodeName(Folder->path()).toStdString());
+        KeepCommandLine(0, nullptr);
+        MainFrame = &Frame;
+        Frame.Caption.clear();
+    }
+    void cleanup() {
+        Dialog.reset();
+        Player.reset();
+        Sound.reset();
+        Folder.reset();
+        MainFrame = nullptr;
+    }
+
+    void cellTexts_data();
+    void cellTexts();
+    void emptyPlaylistShowsTheAddRow();
+    void markFollowsTheCurrentTitle();
+    void caption_data();
+    void caption();
+    void setupAddsCommandLineFilesThenTheListThenPlays();
+    void cleanupStoresListIndexAndWidths();
+    void playAndBadFileWarning_data();
+    void playAndBadFileWarning();
+    void deleteCurrentAndOther();
+    void contextMenuGreysPlayAndDeleteOffEntries();
+    void doubleClickBelowTheRowsAddsFiles();
+    void dropAddsLocalFilesInReverse();
+    void addingRefusesMissingAndDuplicateFiles();
+    void emptyThenExitLeavesAnEmptyFile();
+    void newOpen();
+    void newOpenRefusesWhatIsNoPlaylist();
+    void saveAsAndWriteFailures();
+    void retrieveNames();
+    void loadNamesOnSelection();
+};
+
+void DiskDialogTest::cellTexts_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("filename");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("dots in the name") << "/mods/space.debris.mod" << "space.debris.mod" << "mod"
+                                      << "/mods";
+    QTest::newRow("at the root") << "/a.xm" << "a.xm" << "xm" << "";
+    QTest::newRow("dot only in a folder") << "/my.mods/readme" << "readme" << "mods/readme"
+                                          << "/my.mods";
+    QTest::newRow("no dot") << "/mods/tune" << "tune" << "?" << "/mods";
+    QTest::newRow("no slash") << "tune.s3m" << "tune.s3m" << "s3m" << "tune.s3m";
+}
+
+void DiskDialogTest::cellTexts() {
+    QFETCH(QString, path);
+    QFETCH(QString, filename);
+    QFETCH(QString, type);
+    QFETCH(QString, folder);
+    Player->AddEntry(path.toStdString(), "Some Name");
+    Create();
+    QCOMPARE(Rows(), 2);
+    QCOMPARE(Cell(1, TPlaylistModel::Filename), filename);
+    QCOMPARE(Cell(1, TPlaylistModel::ModuleName), QStringLiteral("Some Name"));
+    QCOMPARE(Cell(1, TPlaylistModel::Type), type);
+    QCOMPARE(Cell(1, TPlaylistModel::Path), folder);
+    QCOMPARE(Dialog->Model()->PictureOf(1), TPlaylistModel::Document);
+}
+
+void DiskDialogTest::emptyPlaylistShowsTheAddRow() {
+    Create();
+    QCOMPARE(Rows(), 1);
+    QCOMPARE(Cell(0, 0), QStringLiteral("[Not in list...]"));
+    for (int column = 1; column < 4; ++column) QCOMPARE(Cell(0, column), QString());
+    QCOMPARE(Dialog->Model()->PictureOf(0), TPlaylistModel::Folder);
+    const QStringList headers = {"Filename", "Module-name", "Type", "Path"};
+    for (int column = 0; column < 4; ++column)
+        QCOMPARE(Dialog->Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 headers[column]);
+    for (int column = 0; column < 4; ++column)
+        QCOMPARE(Dialog->ListWindow()->header()->sectionSize(column), 100);
+}
+
+void DiskDialogTest::markFollowsTheCurrentTitle() {
+    for (const char* name : {"a.mod", "b.mod", "c.mod"}) Player->AddEntry(MakeModule(name), "x");
+    Create();
+    Player->PlayAt(1);
+    Dialog->MarkCurrentTitle();
+    QCOMPARE(PlayingRows(), QList<int>{2});
+    // The row shows the title the engine took over at the load.
+    QCOMPARE(Cell(2, TPlaylistModel::ModuleName), QStringLiteral("Title of b.mod"));
+    Player->PlayAt(2);
+    Dialog->MarkCurrentTitle();
+    QCOMPARE(PlayingRows(), QList<int>{3});
+    // A rebuild shows picture 0 until the next mark.
+    Dialog->FillList();
+    QCOMPARE(PlayingRows(), QList<int>{});
+    Dialog->MarkCurrentTitle();
+    QCOMPARE(PlayingRows(), QList<int>{3});
+    // No current title: the marked row returns to picture 0.
+    Player->PlayEntry(nullptr);
+    Dialog->MarkCurrentTitle();
+    QCOMPARE(PlayingRows(), QList<int>{});
+}
+
+void DiskDialogTest::caption_data() {
+    QTest::addColumn<QString>("listFile");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("plain") << "/music/party.VPL" << "vorKalin - [party]";
+    QTest::newRow("two dots") << "/x/a.b.VPL" << "vorKalin - [a.b]";
+    QTest::newRow("no dot") << "/lists/party" << "vorKalin - [party]";
+    QTest::newRow("dot in a folder only") << "/my.lists/party" << "vorKalin - [party]";
+}
+
+void DiskDialogTest::caption() {
+    QFETCH(QString, listFile);
+    QFETCH(QString, caption);
+    Create();
+    Player->SetListFile(listFile.toStdString());
+    Dialog->UpdateMainCaption();
+    QCOMPARE(Frame.Caption, caption);
+}
+
+void DiskDialogTest::setupAddsCommandLineFilesThenTheListThenPlays() {
+    const std::string listed = MakeModule("listed.mod");
+    const std::string both = MakeModule("both.mod");
+    MakeModule("relative.xm");
+    const std::string list = Path("list.VPL");
+    WriteBytes(list, "'" + listed + "','Listed'\r\r\n'" + both + "','Both'\r\r\n");
+    std::strcpy(Config.PlaylistPath, list.c_str());
+    Config.CurrentTitleIndex = 1;
+    // Relative names count from the current directory; a name like a Qt option is a file too.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(Folder->path());
+    const char* argv[] = {"vorkalin", both.c_str(), "relative.xm", "-style", "missing.mod"};
+    KeepCommandLine(5, argv);
+    Create();
+    QDir::setCurrent(previous);
+
+    QCOMPARE(FileNames(), (QStringList{"both.mod", "relative.xm", "listed.mod"}));
+    QCOMPARE(Cell(1, TPlaylistModel::ModuleName), QStringLiteral("No track info available"));
+    QCOMPARE(Player->EntryAt(1)->GetPath(), Path("relative.xm"));
+    // The stored index counts from the new front of the playlist.
+    QCOMPARE(Player->GetCurrentIndex(), 1);
+    QVERIFY(Player->HasState(psPlaying));
+}
+
+void DiskDialogTest::cleanupStoresListIndexAndWidths() {
+    const std::string a = MakeModule("a.mod");
+    Player->AddEntry(a, "A");
+    Create();
+    Player->PlayAt(0);
+    Dialog->ListWindow()->header()->resizeSection(TPlaylistModel::Type, 57);
+    Dialog->CleanupWindow();
+    QCOMPARE(ReadBytes(Path("vorKalin.VPL")), "'" + a + "','Title of a.mod'\r\r\n");
+    QCOMPARE(QByteArray(Config.PlaylistPath), QByteArray::fromStdString(Path("vorKalin.VPL")));
+    QCOMPARE(+Config.CurrentTitleIndex, 0);
+    QCOMPARE(+Config.ColumnWidthType, 57);
+    QCOMPARE(+Config.ColumnWidthFilename, 100);
+    Player->PlayEntry(nullptr);
+    Dialog->CleanupWindow();
+    QCOMPARE(+Config.CurrentTitleIndex, NoEntryIndex);
+    QVERIFY(Dialogs->Errors.empty());
+}
+
+void DiskDialogTest::playAndBadFileWarning_data() {
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<int>("warn");
+    QTest::addColumn<bool>("box");
+    QTest::newRow("good file") << true << 1 << false;
+    QTest::newRow("bad file, warning off") << false << 0 << false;
+    QTest::newRow("bad file, warning on") << false << 1 << true;
+}
+
+void DiskDialogTest::playAndBadFileWarning() {
+    QFETCH(bool, loads);
+    QFETCH(int, warn);
+    QFETCH(bool, box);
+    Config.WarnOnBadFile = warn;
+    const std::string path = loads ? MakeModule("a.mod") : Path("bad.mod");
+    if (!loads) WriteBytes(path, "not a module");
+    Player->AddEntry(path, "x");
+    Create();
+    Target(1);
+    QVERIFY(Dialog->Command(cmd::DiskPlay));
+    QCOMPARE(Player->GetCurrentIndex(), 0);
+    QCOMPARE(Player->HasState(psPlaying), loads);
+    QCOMPARE(PlayingRows(), QList<int>{1});
+    QCOMPARE(Dialogs->Errors.size(), box ? 1u : 0u);
+    if (box)
+        QCOMPARE(Dialogs->Errors.front(),
+                 std::string("Could not load module. File is corrupt or not existent!"));
+}
+
+void DiskDialogTest::deleteCurrentAndOther() {
+    for (const char* name : {"a.mod", "b.mod", "c.mod"}) Player->AddEntry(MakeModule(name), "x");
+    Create();
+    Player->PlayAt(1);
+    Dialog->MarkCurrentTitle();
+    // Another entry goes: playback and the mark stay.
+    Target(3);
+    Dialog->Command(cmd::DiskDelete);
+    QCOMPARE(FileNames(), (QStringList{"a.mod", "b.mod"}));
+    QVERIFY(Player->HasState(psPlaying));
+    QCOMPARE(PlayingRows(), QList<int>{2});
+    // The playing entry goes: the sound stops, nothing is marked or current.
+    Target(2);
+    Dialog->Command(cmd::DiskDelete);
+    QCOMPARE(FileNames(), QStringList{"a.mod"});
+    QVERIFY(!Player->HasState(psPlaying));
+    QVERIFY(!Player->HasState(psLoaded));
+    QCOMPARE(Player->GetCurrent(), nullptr);
+    QCOMPARE(PlayingRows(), QList<int>{});
+    // A delete with no target (the add row) changes nothing.
+    Target(0);
+    Dialog->Command(cmd::DiskDelete);
+    QCOMPARE(FileNames(), QStringList{"a.mod"});
+}
+
+void DiskDialogTest::contextMenuGreysPlayAndDeleteOffEntries() {
+    Player->AddEntry(MakeModule("a.mod"), "x");
+    Create();
+    Dialog->resize(600, 300);
+    Dialog->ListWindow()->resize(580, 280);
+    QTreeView* list = Dialog->ListWindow();
+    const struct {
+        int row; // -1: below the last row
+        bool enabled;
+    } cases[] = {{1, true}, {0, false}, {-1, false}};
+    for (const auto& c : cases) {
+        const QPoint at = c.row >= 0
+                              ? list->visualRect(Dialog->Model()->index(c.row, 0)).center()
+                              : QPoint(5, list->viewport()->height() - 3);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &event);
+        QMenu* menu = Dialog->ContextMenu();
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->defaultAction(), FindMenuAction(menu, cmd::DiskPlay));
+        QCOMPARE(FindMenuAction(menu, cmd::DiskPlay)->isEnabled(), c.enabled);
+        QCOMPARE(FindMenuAction(menu, cmd::DiskDelete)->isEnabled(), c.enabled);
+        QVERIFY(FindMenuAction(menu, cmd::DiskAddFile)->isEnabled());
+        menu->hide();
+    }
+}
+
+void DiskDialogTest::doubleClickBelowTheRowsAddsFiles() {
+    const std::string a = MakeModule("a.mod");
+    const std::string b = MakeModule("b.mod");
+    Create();
+    Dialog->resize(600, 300);
+    Dialog->ListWindow()->resize(580, 280);
+    Dialogs->ModuleAnswers.push_back(std::vector<std::string>{b, a});
+    QWidget* viewport = Dialog->ListWindow()->viewport();
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 3));
+    QCOMPARE(Dialogs->ModuleDialogs, 1);
+    QCOMPARE(FileNames(), (QStringList{"b.mod", "a.mod"}));
+    // A double-click on an entry plays it.
+    const QPoint onA = Dialog->ListWindow()->visualRect(Dialog->Model()->index(2, 0)).center();
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, onA);
+    QCOMPARE(Player->GetCurrentIndex(), 1);
+    QCOMPARE(Dialogs->ModuleDialogs, 1);
+}
+
+void DiskDialogTest::dropAddsLocalFilesInReverse() {
+    const std::string a = MakeModule("a.mod");
+    const std::string b = MakeModule("b b.mod");
+    const std::string odd = MakeModule("odd\xff.xm"); // a name that is not UTF-8
+    Create();
+    QByteArray list;
+    for (const std::string& path : {a, b, odd})
+        list += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
+    list += "https://example.org/c.mod\r\n";
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/uri-list"), list);
+    QWidget* viewport = Dialog->ListWindow()->viewport();
+    // Qt delivers a drop to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(Player->GetCount(), 3);
+    QCOMPARE(Player->EntryAt(0)->GetPath(), odd);
+    QCOMPARE(Player->EntryAt(1)->GetPath(), b);
+    QCOMPARE(Player->EntryAt(2)->GetPath(), a);
+    delete mime;
+}
+
+void DiskDialogTest::addingRefusesMissingAndDuplicateFiles() {
+    const std::string a = MakeModule("a.mod");
+    Create();
+    Dialog->AddFileByPath(a, "No track info available");
+    Dialog->AddFileByPath(a, "again");
+    Dialog->AddFileByPath(Path("missing.mod"), "x");
+    Dialog->AddFileByPath(Folder->path().toStdString(), "x"); // a folder is no file
+    const std::string wild = Path("*.mod");
+    Dialog->AddFileByPath(wild, "x"); // no wildcards: no file is called that
+    QCOMPARE(FileNames(), QStringList{"a.mod"});
+    QCOMPARE(Cell(1, TPlaylistModel::ModuleName), QStringLiteral("No track info available"));
+    // Case counts: another spelling is another file, and it must exist.
+    Dialog->AddFileByPath(Path("A.MOD"), "x");
+    QCOMPARE(Rows(), 2);
+}
+
+void DiskDialogTest::emptyThenExitLeavesAnEmptyFile() {
+    Player->AddEntry(MakeModule("a.mod"), "x");
+    Create();
+    Player->PlayAt(0);
+    QVERIFY(Dialog->Command(cmd::Empty));
+    QCOMPARE(Rows(), 1);
+    QVERIFY(!Player->HasState(psLoaded));
+    Dialog->CleanupWindow();
+    QCOMPARE(ReadBytes(Path("vorKalin.VPL")), std::string());
+    QCOMPARE(+Config.CurrentTitleIndex, NoEntryIndex);
+}
+
+void DiskDialogTest::newOpen() {
+    const std::string a = MakeModule("a.mod");
+    Player->AddEntry(a, "A");
+    Create();
+    Player->PlayAt(0);
+    // Cancelled: nothing changes, nothing is written.
+    Dialogs->ListAnswers.push_back(std::nullopt);
+    Dialog->Command(cmd::DiskNewOpen);
+    QCOMPARE(Rows(), 2);
+    QVERIFY(!QFile::exists(QString::fromStdString(Path("vorKalin.VPL"))));
+    // A new name: the old list is written first, then an empty list under the new name.
+    const std::string fresh = Path("new.VPL");
+    Dialogs->ListAnswers.push_back(fresh);
+    Dialog->Command(cmd::DiskNewOpenForwarded);
+    QCOMPARE(Dialogs->ShownNames.back(), Path("vorKalin.VPL"));
+    QCOMPARE(ReadBytes(Path("vorKalin.VPL")), "'" + a + "','Title of a.mod'\r\r\n");
+    QCOMPARE(Rows(), 1);
+    QCOMPARE(Player->GetListFile(), fresh);
+    QVERIFY(!Player->HasState(psLoaded));
+    QCOMPARE(Frame.Caption, QStringLiteral("vorKalin - [new]"));
+    // Back to the first list: its entries come back; no title starts.
+    Dialogs->ListAnswers.push_back(Path("vorKalin.VPL"));
+    Dialog->Command(cmd::DiskNewOpen);
+    QCOMPARE(ReadBytes(fresh), std::string());
+    QCOMPARE(FileNames(), QStringList{"a.mod"});
+    QVERIFY(!Player->HasState(psPlaying));
+}
+
+void DiskDialogTest::newOpenRefusesWhatIsNoPlaylist() {
+    Player->AddEntry(MakeModule("a.mod"), "A");
+    Create();
+    const std::string module = Path("song.xm");
+    WriteBytes(module, std::string("Extended Module: \0\x1a", 19));
+    const std::string text = Path("notes.txt");
+    WriteBytes(text, "just some words\n");
+    for (const std::string& chosen : {module, text, std::string("/") + std::string(300, 'x')}) {
+        Dialogs->Errors.clear();
+        Dialogs->ListAnswers.push_back(chosen);
+        Dialog->Command(cmd::DiskNewOpen);
+        QCOMPARE(Dialogs->Errors.size(), 1u);
+        QVERIFY2(Dialogs->Errors.front().find(chosen.substr(0, 40)) != std::string::npos,
+                 Dialogs->Errors.front().c_str());
+        QCOMPARE(Rows(), 2);
+        QCOMPARE(Player->GetListFile(), Path("vorKalin.VPL"));
+    }
+    QCOMPARE(ReadBytes(module), std::string("Extended Module: \0\x1a", 19));
+}
+
+void DiskDialogTest::saveAsAndWriteFailures() {
+    const std::string a = MakeModule("a.mod");
+    Player->AddEntry(a, "A");
+    Create();
+    const std::string other = Path("other.VPL");
+    Dialogs->ListAnswers.push_back(other);
+    Dialog->Command(cmd::DiskSaveAs);
+    // Set-up played the title at the stored index 0, which took over the module's title.
+    QCOMPARE(ReadBytes(other), "'" + a + "','Title of a.mod'\r\r\n");
+    QCOMPARE(Frame.Caption, QStringLiteral("vorKalin - [other]"));
+    QVERIFY(Dialogs->Errors.empty());
+    // A file that cannot be written is said, naming it; the list keeps the name.
+    const std::string blocked = Path("missing/folder/list.VPL");
+    Dialogs->ListAnswers.push_back(blocked);
+    Dialog->Command(cmd::DiskSaveAs);
+    QCOMPARE(Dialogs->Errors.size(), 1u);
+    QVERIFY(Dialogs->Errors[0].find(blocked) != std::string::npos);
+    QVERIFY(Dialogs->Errors[0].find("No such file or directory") != std::string::npos);
+    Dialog->Command(cmd::DiskSave);
+    QCOMPARE(Dialogs->Errors.size(), 2u);
+    Dialog->CleanupWindow(true);
+    QCOMPARE(Dialogs->Errors.size(), 3u);
+    Dialog->CleanupWindow(false); // no one to confirm a box: standard error only
+    QCOMPARE(Dialogs->Errors.size(), 3u);
+}
+
+void DiskDialogTest::retrieveNames() {
+    Create();
+    Dialog->Command(cmd::RetrieveNames); // an empty playlist: the box comes and goes
+    QCOMPARE(Rows(), 1);
+    const std::string a = MakeModule("a.mod");
+    const std::string gone = Path("gone.mod");
+    Player->AddEntry(a, "Old name");
+    Player->AddEntry(gone, "Name from the list file");
+    Dialog->FillList();
+    Dialog->Command(cmd::RetrieveNames);
+    QCOMPARE(Cell(1, TPlaylistModel::ModuleName), QStringLiteral("Title of a.mod"));
+    QCOMPARE(Cell(2, TPlaylistModel::ModuleName), QStringLiteral("No track info available"));
+    QCOMPARE(Sound->LiveModuleCount(), 0);
+}
+
+void DiskDialogTest::loadNamesOnSelection() {
+    Config.LoadNamesOnSelection = 1;
+    const std::string a = MakeModule("a.mod");
+    Player->AddEntry(a, "From the list");
+    Create();
+    QCOMPARE(Cell(1, TPlaylistModel::ModuleName), QStringLiteral("Title of a.mod"));
+    Dialog->AddFileByPath(MakeModule("b.mod"), "No track info available");
+    QCOMPARE(Cell(2, TPlaylistModel::ModuleName), QStringLiteral("Title of b.mod"));
+}
+
+QTEST_MAIN(DiskDialogTest)
+#include "disk_dialog_test.moc"
