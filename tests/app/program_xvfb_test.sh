@@ -11,6 +11,15 @@
 #   second start    a changed value is read back and saved again.
 #   linked settings the settings file is a symbolic link into another folder: a run keeps the
 #                   link and the value behind it, and leaves no temporary files.
+# program_xvfb_test.sh PROGRAM playlist MODULE   (a new user with module files, sound captured)
+#   playlist        started with two copies of MODULE on its command line (relative names), the
+#                   program plays the first: the sound written by SDL's disk driver is not
+#                   silent. A second start from another folder with an absolute and a relative
+#                   name shows its box; confirmed with Return, it hands both names over and ends
+#                   with 0. SIGTERM writes the playlist file (the first line with the title taken
+#                   over at the load, then the others in order, all absolute) and the settings
+#                   (CurrentTitleIndex 0). Started again without names, the program plays that
+#                   title again and leaves the playlist file as it was.
 # program_xvfb_test.sh PROGRAM tray      (trayer runs before the program)
 #   tray            as the first start, and the program's tray icon is embedded in trayer;
 #                   minimising hides the main frame (withdrawn, not iconic) and the lower frames.
@@ -266,11 +275,78 @@ stop_program() {
   fi
 }
 
+# True once the file $1 holds a byte that is not 0 (sound in signed 16-bit samples).
+sound_in() {
+  [ -s "$1" ] && [ -n "$(tr -d '\000' <"$1" | head -c 1)" ]
+}
+
+# Starts the program in $1 with the further arguments, its sound captured into $capture.
+start_program_capturing() {
+  local folder=$1
+  shift
+  cd "$folder"
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" "$program" "$@" &
+  program_pid=$!
+  poll 200 main_frame_shown || fail "no main frame \"vorKalin\" shown within 20 s"
+}
+
+# The running instance clears the section's first byte once it has taken the names.
+handed_over_names_taken() {
+  [ "$(od -A n -t x1 -N 1 "$XDG_RUNTIME_DIR/vorkalni12" | tr -d ' ')" = 00 ]
+}
+
+sender_box_shown() {
+  box=$(xdotool search --all --onlyvisible --pid "$sender_pid" --name '^vorKalin$' 2>/dev/null |
+    head -n 1 || true)
+  [ -n "$box" ]
+}
+
+# A second start from folder $1 with the further names: its box is confirmed with Return.
+hand_over_from() {
+  local folder=$1 rc=0 i
+  shift
+  (cd "$folder" && exec "$program" "$@") &
+  sender_pid=$!
+  poll 200 sender_box_shown || fail "the second start showed no box within 20 s"
+  xdotool windowactivate --sync "$box" key --clearmodifiers Return
+  for i in $(seq 1 200); do
+    running "$sender_pid" || break
+    sleep 0.1
+  done
+  if running "$sender_pid"; then fail "the second start did not end after its box"; fi
+  wait "$sender_pid" || rc=$?
+  if [ "$rc" -ne 0 ]; then fail "the second start ended with $rc, not 0"; fi
+}
+
+# playlist-first START_DIR OTHER_DIR: first run with names, a hand-over, SIGTERM.
+# playlist-again START_DIR: a run without names, SIGTERM.
+playlist_run() {
+  local which=$1 start_dir=$2 other_dir=${3:-}
+  capture="$start_dir/../$which.raw"
+  if [ "$which" = playlist-first ]; then
+    start_program_capturing "$start_dir" first.xm second.xm
+  else
+    start_program_capturing "$start_dir"
+  fi
+  poll 200 sound_in "$capture" || fail "the captured sound ($capture) is silent after 20 s"
+  if [ "$which" = playlist-first ]; then
+    hand_over_from "$other_dir" "$other_dir/third.xm" fourth.xm
+    poll 100 handed_over_names_taken || fail "the running instance did not take the names in 10 s"
+  fi
+  stop_program
+}
+
 in_display() {
   local scenario=$1 start_dir=$2
   trap stop_helpers EXIT
   root=$(xwininfo -root | awk '/Window id:/ {print $4; exit}')
   start_openbox
+  case $scenario in
+    playlist-first | playlist-again)
+      playlist_run "$scenario" "$start_dir" "${3:-}"
+      return
+      ;;
+  esac
   if [ "$scenario" = tray ]; then start_trayer; fi
   start_program "$start_dir"
   check_decorations
@@ -288,7 +364,7 @@ in_display() {
 
 if [ "${2:-}" = "--in-display" ]; then
   program=$1
-  in_display "$3" "$4"
+  in_display "$3" "$4" "${5:-}"
   exit 0
 fi
 
@@ -297,7 +373,9 @@ fi
 # ---------------------------------------------------------------------------------------------
 
 program=$(realpath "${1:?usage: program_xvfb_test.sh path/to/vorkalin no-tray|tray}")
-mode=${2:?usage: program_xvfb_test.sh path/to/vorkalin no-tray|tray}
+mode=${2:?usage: program_xvfb_test.sh path/to/vorkalin no-tray|tray|playlist MODULE}
+module=${3:-}
+if [ "$mode" = playlist ]; then module=$(realpath "${module:?the playlist test needs a module}"); fi
 
 for tool in xvfb-run openbox xwininfo xprop xdotool; do
   if ! command -v "$tool" >/dev/null; then
@@ -331,13 +409,14 @@ new_home() {
   start_dir=$(cd "$base/start dir" && pwd -P)
 }
 
-# Runs the program once in a virtual display with openbox: scenario $1 (see in_display).
+# Runs the program once in a virtual display with openbox: scenario $1 (see in_display), with
+# a further folder $2 for the playlist scenario.
 run_in_display() {
   local rc=0
   # -noreset: without it the server resets whenever its last client leaves, and a tool that
   # connects in that moment fails to open the display.
   timeout -k 5 90 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    "$0" "$program" --in-display "$1" "$start_dir" || rc=$?
+    "$0" "$program" --in-display "$1" "$start_dir" "${2:-}" || rc=$?
   if [ "$rc" -ne 0 ]; then
     echo "FAIL: the run in the virtual display ($1) ended with $rc"
     exit 1
@@ -433,6 +512,38 @@ scenario_linked_settings() {
     [ "$(folder_names "$HOME/dotfiles")" = BinaryConfig ]
 }
 
+# The stored CurrentTitleIndex (offset 0x140).
+stored_title_index() {
+  od -A n -t d4 -j 320 -N 4 "$1" | tr -d ' '
+}
+
+scenario_playlist() {
+  new_home playlist
+  local other="$work/playlist/other dir" list expected
+  mkdir -p "$other"
+  other=$(cd "$other" && pwd -P)
+  for name in first second; do cp "$module" "$start_dir/$name.xm"; done
+  for name in third fourth; do cp "$module" "$other/$name.xm"; done
+  run_in_display playlist-first "$other"
+  list="$start_dir/vorKalin.VPL"
+  expect "no playlist file $list after the first run" [ -f "$list" ]
+  expected=$(printf "'%s','%s'\r\r\n" "$start_dir/first.xm" "vorKalin demo" \
+    "$start_dir/second.xm" "No track info available" "$other/third.xm" "No track info available" \
+    "$other/fourth.xm" "No track info available" | od -A n -t x1)
+  if [ "$(od -A n -t x1 <"$list")" != "$expected" ]; then
+    echo "FAIL: the playlist file does not hold the four lines expected:"
+    od -A x -t x1z "$list"
+    exit 1
+  fi
+  expect "the settings store CurrentTitleIndex $(stored_title_index "$settings"), not 0" \
+    [ "$(stored_title_index "$settings")" = 0 ]
+  cp "$list" "$work/playlist/list-after-first-run"
+  run_in_display playlist-again
+  expect "the second run changed the playlist file" cmp -s "$list" "$work/playlist/list-after-first-run"
+  expect "the second run stored CurrentTitleIndex $(stored_title_index "$settings"), not 0" \
+    [ "$(stored_title_index "$settings")" = 0 ]
+}
+
 scenario_tray() {
   new_home tray
   run_in_display tray
@@ -453,8 +564,12 @@ case $mode in
     scenario_tray
     passed=$((passed + 1))
     ;;
+  playlist)
+    scenario_playlist
+    passed=$((passed + 1))
+    ;;
   *)
-    echo "usage: program_xvfb_test.sh path/to/vorkalin no-tray|tray"
+    echo "usage: program_xvfb_test.sh path/to/vorkalin no-tray|tray|playlist MODULE"
     exit 2
     ;;
 esac
