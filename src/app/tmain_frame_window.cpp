@@ -26,7 +26,7 @@ namespace {
 
 // How often the frame's real position is checked while it is shown: often enough that the
 // lower frames keep up with a drag, rarely enough to cost nothing (one X round trip).
-constexpr int kFollowIntervalMs = 50;
+constexpr int kFollowIntervalMs = 100;
 
 // Room for the window manager's title bar and border, which are not known before the first show.
 constexpr int kDecorationAllowance = 30;

@@ -124,6 +124,23 @@ bool HandOverSection::Map() {
     return true;
 }
 
+std::optional<bool> HandOverSection::PeekPending() const {
+    if (Fd_ < 0)
+        return std::nullopt;
+    struct stat status;
+    if (::fstat(Fd_, &status) != 0 || !IsOurRegularFile(status) ||
+        static_cast<std::size_t>(status.st_size) != kSize)
+        return std::nullopt;
+    unsigned char flag = 0;
+    ssize_t got;
+    do {
+        got = ::pread(Fd_, &flag, 1, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got != 1)
+        return std::nullopt;
+    return flag != 0;
+}
+
 void HandOverSection::Unmap() {
     if (View_ == nullptr)
         return;

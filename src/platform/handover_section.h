@@ -60,6 +60,10 @@ public:
     // kSize bytes or the system refuses the mapping. Mapping a mapped section does nothing.
     bool Map();
     void Unmap();
+    // Whether a list is pending, read from the file without mapping it: the receiver's cheap
+    // look at every tick. Nothing when the section is not open or the file fails the checks
+    // that Map makes (a file cut short, replaced or unreadable).
+    std::optional<bool> PeekPending() const;
     bool IsMapped() const { return View_ != nullptr; }
 
     // Unmaps, closes the file (which ends a turn) and forgets it. Closing a closed section does

@@ -357,6 +357,21 @@ TEST(HandOverSectionTest, AFileCutShortAfterOpeningIsAMappingFailure) {
     EXPECT_FALSE(sender.IsMapped());
 }
 
+// The receiver looks at the flag without mapping the section; a file cut short is a failure
+// there too, never a fault.
+TEST(HandOverSectionTest, PeekingSeesThePendingFlagAndRefusesAFileCutShort) {
+    ReceiverSection receiver;
+    EXPECT_EQ(receiver.Section.PeekPending(), false);
+    HandOverSection sender(receiver.Section.Path());
+    ASSERT_TRUE(sender.Open());
+    ASSERT_TRUE(sender.Map());
+    sender.WriteList({"/a.mod"});
+    EXPECT_EQ(receiver.Section.PeekPending(), true);
+    ASSERT_EQ(::truncate(receiver.Section.Path().c_str(), 4096), 0);
+    EXPECT_EQ(receiver.Section.PeekPending(), std::nullopt);
+    EXPECT_EQ(HandOverSection(receiver.Section.Path()).PeekPending(), std::nullopt); // not open
+}
+
 TEST(HandOverSectionTest, RemoveTakesOnlyTheFileItHasOpen) {
     TempFolder folder;
     const std::string path = folder / HandOverSection::kName;

@@ -348,7 +348,11 @@ void TMainDialog::CreateHandOverSection() {
 void TMainDialog::PollHandOverSection() {
     if (!HandOver_.IsOpen())
         return;
-    if (!HandOver_.Map()) {
+    // A look at the flag costs one read; the section is mapped only when a list is pending.
+    const std::optional<bool> pending = HandOver_.PeekPending();
+    if (pending == false)
+        return;
+    if (!pending || !HandOver_.Map()) {
         // Closed before the box: the ticks that run while it is open find nothing to poll.
         CloseHandOverSection();
         ShowErrorBox(this, "Could not map MMF for IPC!");
