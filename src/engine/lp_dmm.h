@@ -23,9 +23,9 @@ public:
     const std::string& GetModuleName() const { return ModuleName; }
     void SetModuleName(std::string name) { ModuleName = std::move(name); }
 
-    // Reads the title stored in the module file: loads a second, independent instance of the
-    // module through `library`, takes its title over (converted from code page 437), and frees
-    // it again. When the library cannot load the file the name becomes "No track info
+    // Reads the title stored in the module file through `library` (ReadSongName: as a second,
+    // independent load of the module would give it) and takes it over, converted from code
+    // page 437. When the library cannot load the file the name becomes "No track info
     // available". Nothing else changes, so this is safe while another module is loaded or
     // playing.
     void ReadModuleName(SoundLibrary& library);

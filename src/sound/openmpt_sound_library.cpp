@@ -335,6 +335,25 @@ bool OpenMptSoundLibrary::MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle,
     return true;
 }
 
+bool OpenMptSoundLibrary::ReadSongName(const std::string& fileName, char (&songName)[32]) {
+    try {
+        const WholeFile file = ReadWholeFile(fileName, kMaxModuleFileBytes);
+        if (!file.Ok()) return false;
+        std::ostream quiet(nullptr);
+        const openmpt::module module(file.bytes.data(), file.bytes.size(), quiet,
+                                     {{"load.skip_samples", "1"},
+                                      {"load.skip_subsongs_init", "1"},
+                                      {"load.skip_patterns", "1"}});
+        const auto header = ReadHeaderText(module, file.bytes);
+        CopyName(header ? header->title : CharToOem(module.get_metadata("title")), songName);
+        return true;
+    } catch (const openmpt::exception&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 std::string OpenMptSoundLibrary::MIDASgetVersionString() {
     const std::uint32_t openmpt = openmpt::get_library_version();
     SDL_version sdl{};

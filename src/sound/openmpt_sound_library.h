@@ -92,6 +92,11 @@ public:
     // "1.1 (libopenmpt <version>, SDL <version>)" with the versions of the libraries in use.
     std::string MIDASgetVersionString() override;
 
+    // Reads the name without the pattern data: libopenmpt decides whether the file loads the
+    // same way, and the name comes from the same header bytes as in MIDASloadModule. Does not
+    // wait for the other operations.
+    bool ReadSongName(const std::string& fileName, char (&songName)[32]) override;
+
 private:
     struct LoadedModule;
     struct Play;

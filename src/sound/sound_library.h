@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 // The contract between the player and the sound library that decodes and plays modules.
@@ -103,4 +105,18 @@ public:
 
     // The library's version text, naming what does the work.
     virtual std::string MIDASgetVersionString() = 0;
+
+    // The song name stored in the module file `fileName`, exactly as MIDASloadModule followed
+    // by MIDASgetModuleInfo gives it (NUL-terminated, OEM code page), and whether the file
+    // loads at all; nothing is kept loaded. This default does just that: load, info, free. An
+    // implementation may read the name with less work, as long as both results stay the same.
+    virtual bool ReadSongName(const std::string& fileName, char (&songName)[32]) {
+        const MIDASmodule module = MIDASloadModule(fileName);
+        if (module == 0) return false;
+        MIDASmoduleInfo info{};
+        MIDASgetModuleInfo(module, &info);
+        std::copy(std::begin(info.songName), std::end(info.songName), std::begin(songName));
+        MIDASfreeModule(module);
+        return true;
+    }
 };

@@ -194,3 +194,63 @@ TEST(SoundLibraryTest, VersionNamesTheLibrariesInUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quick read of a song name must give what a load and its info give, file by file: the same
+// name, and a failure exactly where the load fails. Whole, cut short and damaged modules of
+// every format, and files that are no module.
+TEST(SoundLibraryTest, ReadingASongNameMatchesALoadOnEveryFile) {
+    TempDir dir;
+    OpenMptSoundLibrary library;
+    std::vector<std::string> files;
+    std::uint32_t seed = 2024;
+    for (const Format format : kFormats) {
+        ModuleSpec song = ThreeOrderSong();
+        song.title = std::string("Name \x82 of ") + module_writer::Extension(format);
+        const std::vector<std::uint8_t> bytes = module_writer::Write(format, song);
+        const std::string base = module_writer::Extension(format);
+        for (const std::size_t cut : {bytes.size(), bytes.size() - 1, bytes.size() / 2,
+                                      std::size_t{600}, std::size_t{80}, std::size_t{20}}) {
+            const std::string path = dir.File(base + "-cut" + std::to_string(cut));
+            EXPECT_TRUE(module_writer::SaveBytes(
+                path, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(
+                                                                     std::min(cut, bytes.size())))));
+            files.push_back(path);
+        }
+        for (int variant = 0; variant < 20; ++variant) {
+            std::vector<std::uint8_t> damaged = bytes;
+            for (int flip = 0; flip < 12; ++flip) {
+                seed = seed * 1103515245 + 12345;
+                damaged[(seed >> 8) % damaged.size()] ^= static_cast<std::uint8_t>(seed >> 24);
+            }
+            const std::string path = dir.File(base + "-damaged" + std::to_string(variant));
+            EXPECT_TRUE(module_writer::SaveBytes(path, damaged));
+            files.push_back(path);
+        }
+    }
+    files.push_back(dir.File("missing.mod"));
+    const std::string text = dir.File("notes.xm");
+    ASSERT_TRUE(module_writer::SaveBytes(text, std::vector<std::uint8_t>(3000, 'z')));
+    files.push_back(text);
+
+    int loaded = 0;
+    for (const std::string& path : files) {
+        char quick[32] = {};
+        const bool quickOk = library.ReadSongName(path, quick);
+        const MIDASmodule module = library.MIDASloadModule(path);
+        EXPECT_EQ(quickOk, module != 0) << path;
+        if (module == 0) continue;
+        ++loaded;
+        MIDASmoduleInfo info{};
+        library.MIDASgetModuleInfo(module, &info);
+        EXPECT_EQ(std::string(quick, sizeof quick), std::string(info.songName, sizeof info.songName))
+            << path;
+        library.MIDASfreeModule(module);
+    }
+    // Both outcomes occur, so the comparison means something either way.
+    EXPECT_GT(loaded, 3);
+    EXPECT_LT(loaded, static_cast<int>(files.size()));
+}
+
+} // namespace
