@@ -8,35 +8,11 @@
 #include <vector>
 
 #include "engine/lp_midas_player.h"
+#include "null_sound_library.h"
 
 namespace {
 
 constexpr int EntryCount = 100000;
-
-// A sound library that does nothing: the playlist alone is measured.
-class NullSoundLibrary : public SoundLibrary {
-public:
-    bool MIDASstartup() override { return true; }
-    bool MIDASinit() override { return true; }
-    bool MIDASstartBackgroundPlay(int) override { return true; }
-    bool MIDASclose() override { return true; }
-    bool MIDASsetOption(int, int) override { return true; }
-    bool MIDASsuspend() override { return true; }
-    bool MIDASresume() override { return true; }
-    MIDASmodule MIDASloadModule(const std::string&) override { return 0; }
-    bool MIDASgetModuleInfo(MIDASmodule, MIDASmoduleInfo*) override { return false; }
-    bool MIDASgetInstrumentInfo(MIDASmodule, int, MIDASinstrumentInfo*) override { return false; }
-    bool MIDASfreeModule(MIDASmodule) override { return false; }
-    MIDASmodulePlayHandle MIDASplayModuleSection(MIDASmodule, unsigned, unsigned, unsigned,
-                                                 bool) override {
-        return 0;
-    }
-    bool MIDASstopModule(MIDASmodulePlayHandle) override { return false; }
-    bool MIDASsetPosition(MIDASmodulePlayHandle, int) override { return false; }
-    bool MIDASsetMusicVolume(MIDASmodulePlayHandle, unsigned) override { return false; }
-    bool MIDASgetPlayStatus(MIDASmodulePlayHandle, MIDASplayStatus*) override { return false; }
-    std::string MIDASgetVersionString() override { return "null"; }
-};
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -77,7 +53,8 @@ void RunPlaylistBench(std::ostream& out) {
     {
         lpMIDASPlayer player(library);
         const auto addStart = std::chrono::steady_clock::now();
-        for (int i = 0; i < EntryCount; ++i) player.AddEntry(paths[i], names[i]);
+        for (int i = 0; i < EntryCount; ++i)
+            player.AddEntry(paths[i], names[i]);
         addSeconds = SecondsSince(addStart);
 
         player.SetListFile(file);
@@ -85,7 +62,8 @@ void RunPlaylistBench(std::ostream& out) {
         const FileWriteResult result = player.WriteList();
         writeSeconds = SecondsSince(writeStart);
         written = result.ok;
-        if (!result.ok) out << "WriteList failed: " << result.error << "\n";
+        if (!result.ok)
+            out << "WriteList failed: " << result.error << "\n";
     }
     {
         lpMIDASPlayer player(library);

@@ -19,30 +19,6 @@ constexpr std::size_t kFrames = 20 * kRate; // 20 seconds of audio per measureme
 constexpr std::size_t kBlock = 1024;        // what the audio callback asks for at 44.1 kHz
 constexpr int kRounds = 7;
 
-// A busy 32-channel extended module: every channel plays a note on every row.
-std::vector<std::uint8_t> BusyModule() {
-    mw::ModuleSpec song;
-    song.title = "render bench";
-    song.channels = 32;
-    song.speed = 3;
-    song.instruments = {mw::Instrument{"square", mw::Instrument::SquareWave(32)},
-                        mw::Instrument{"narrow", mw::Instrument::SquareWave(12, 60)}};
-    song.patterns.clear();
-    song.orders.clear();
-    for (int p = 0; p < 8; ++p) {
-        mw::Pattern pattern{64, {}};
-        for (int row = 0; row < 64; ++row) {
-            for (int ch = 0; ch < song.channels; ++ch) {
-                const int note = 1 + (row * 7 + ch * 5 + p * 3) % 60;
-                pattern.cells.push_back(mw::Cell{row, ch, note, 1 + (ch + row) % 2});
-            }
-        }
-        song.patterns.push_back(pattern);
-        song.orders.push_back(p);
-    }
-    return mw::WriteXm(song);
-}
-
 using Clock = std::chrono::steady_clock;
 
 // libopenmpt alone: 16-bit interleaved stereo, as a player without our render path would do it.
@@ -69,8 +45,31 @@ double TimeRenderPath(openmpt::module& module, const OutputFormat& format) {
 
 } // namespace
 
+std::vector<std::uint8_t> BusyXmModule() {
+    mw::ModuleSpec song;
+    song.title = "render bench";
+    song.channels = 32;
+    song.speed = 3;
+    song.instruments = {mw::Instrument{"square", mw::Instrument::SquareWave(32)},
+                        mw::Instrument{"narrow", mw::Instrument::SquareWave(12, 60)}};
+    song.patterns.clear();
+    song.orders.clear();
+    for (int p = 0; p < 8; ++p) {
+        mw::Pattern pattern{64, {}};
+        for (int row = 0; row < 64; ++row) {
+            for (int ch = 0; ch < song.channels; ++ch) {
+                const int note = 1 + (row * 7 + ch * 5 + p * 3) % 60;
+                pattern.cells.push_back(mw::Cell{row, ch, note, 1 + (ch + row) % 2});
+            }
+        }
+        song.patterns.push_back(pattern);
+        song.orders.push_back(p);
+    }
+    return mw::WriteXm(song);
+}
+
 void RunRenderBench(std::ostream& out) {
-    const std::vector<std::uint8_t> bytes = BusyModule();
+    const std::vector<std::uint8_t> bytes = BusyXmModule();
     openmpt::module module(bytes);
     module.set_repeat_count(-1); // loop, so every measurement renders the same amount
 
@@ -88,7 +87,8 @@ void RunRenderBench(std::ostream& out) {
     double path[2] = {1e9, 1e9};
     for (int round = 0; round < kRounds; ++round) {
         bare = std::min(bare, TimeBareRead(module));
-        for (int s = 0; s < 2; ++s) path[s] = std::min(path[s], TimeRenderPath(module, settings[s].format));
+        for (int s = 0; s < 2; ++s)
+            path[s] = std::min(path[s], TimeRenderPath(module, settings[s].format));
     }
 
     char line[160];
