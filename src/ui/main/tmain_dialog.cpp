@@ -92,7 +92,7 @@ QPushButton* CreateToggle(const ControlRow& row, QWidget* parent) {
 
 } // namespace
 
-const TMainDialog::ResponseRow TMainDialog::ResponseTable[] = {
+const ResponseRow<TMainDialog> TMainDialog::ResponseTable[] = {
     {cmd::Play, &TMainDialog::CmPlay},
     {cmd::Stop, &TMainDialog::CmStop},
     {cmd::StepForward, &TMainDialog::CmStepForward},
@@ -271,13 +271,7 @@ void TMainDialog::InitControls() {
 }
 
 bool TMainDialog::Command(int id) {
-    for (const ResponseRow& row : ResponseTable) {
-        if (row.id == id) {
-            (this->*row.handler)();
-            return true;
-        }
-    }
-    return false;
+    return RunResponse<TMainDialog>(*this, ResponseTable, id);
 }
 
 void TMainDialog::timerEvent(QTimerEvent* event) {

@@ -3,6 +3,8 @@
 #include "platform/handover_section.h"
 
 #include <QBasicTimer>
+#include "ui/response_table.h"
+
 #include <QDialog>
 #include <QFont>
 #include <QHash>
@@ -92,11 +94,7 @@ protected:
 
 private:
     // One row of the response table: a command id and the member that handles it.
-    struct ResponseRow {
-        int id;
-        void (TMainDialog::*handler)();
-    };
-    static const ResponseRow ResponseTable[];
+    static const ResponseRow<TMainDialog> ResponseTable[];
 
     void CreateControls();
     void InitControls();

@@ -55,7 +55,7 @@ constexpr std::size_t kMaxListFileName = sizeof(TBinaryConfig::PlaylistPath) - 1
 
 } // namespace
 
-const TDiskDialog::ResponseRow TDiskDialog::ResponseTable[] = {
+const ResponseRow<TDiskDialog> TDiskDialog::ResponseTable[] = {
     {cmd::DiskPlay, &TDiskDialog::CmdPlay},
     {cmd::DiskAddFile, &TDiskDialog::CmdAddFile},
     {cmd::DiskDelete, &TDiskDialog::CmdDelete},
@@ -68,13 +68,7 @@ const TDiskDialog::ResponseRow TDiskDialog::ResponseTable[] = {
 };
 
 bool TDiskDialog::Command(int id) {
-    for (const ResponseRow& row : ResponseTable) {
-        if (row.id == id) {
-            (this->*row.handler)();
-            return true;
-        }
-    }
-    return false;
+    return RunResponse<TDiskDialog>(*this, ResponseTable, id);
 }
 
 // ---- Adding files ---------------------------------------------------------------------------
@@ -148,6 +142,12 @@ void TDiskDialog::CmdDelete() {
 
 // ---- Playlist files ---------------------------------------------------------------------------
 
+bool TDiskDialog::FitsListFileField(const std::string& name) {
+    if (name.size() <= kMaxListFileName) return true;
+    Dialogs_->ShowError(this, "The playlist file name is too long: " + name);
+    return false;
+}
+
 bool TDiskDialog::WriteListOrSay() {
     const FileWriteResult written = Player_.WriteList();
     if (!written.ok)
@@ -158,11 +158,7 @@ bool TDiskDialog::WriteListOrSay() {
 
 void TDiskDialog::CmdNewOpen() {
     const std::optional<std::string> chosen = Dialogs_->AskOpenList(this, Player_.GetListFile());
-    if (!chosen) return;
-    if (chosen->size() > kMaxListFileName) {
-        Dialogs_->ShowError(this, "The playlist file name is too long: " + *chosen);
-        return;
-    }
+    if (!chosen || !FitsListFileField(*chosen)) return;
     if (const std::optional<std::string> why = WhyNotAPlaylistFile(*chosen)) {
         Dialogs_->ShowError(this, "Cannot open " + *chosen + " as a playlist: " + *why);
         return;
@@ -180,11 +176,7 @@ void TDiskDialog::CmdSave() { WriteListOrSay(); }
 
 void TDiskDialog::CmdSaveAs() {
     const std::optional<std::string> chosen = Dialogs_->AskSaveList(this, Player_.GetListFile());
-    if (!chosen) return;
-    if (chosen->size() > kMaxListFileName) {
-        Dialogs_->ShowError(this, "The playlist file name is too long: " + *chosen);
-        return;
-    }
+    if (!chosen || !FitsListFileField(*chosen)) return;
     Player_.SetListFile(*chosen);
     WriteListOrSay();
     UpdateMainCaption();

@@ -2,6 +2,8 @@
 
 #include "ui/playlist/playlist_dialogs.h"
 
+#include "ui/response_table.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -106,17 +108,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct ResponseRow {
-        int id;
-        void (TDiskDialog::*handler)();
-    };
-    static const ResponseRow ResponseTable[];
+    static const ResponseRow<TDiskDialog> ResponseTable[];
 
     void SetupColumns();
     void PlayTarget();
     void ShowContextMenu(QPoint globalPos);
     // Writes the playlist file; a failure is shown in an "Error" box naming the file.
     bool WriteListOrSay();
+    // Whether `name` fits the settings' playlist field; a name that does not is refused with
+    // an "Error" box, never stored cut.
+    bool FitsListFileField(const std::string& name);
     void RefreshOtherWindows();
 
     lpMIDASPlayer& Player_;
