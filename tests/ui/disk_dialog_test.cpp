@@ -179,6 +179,7 @@ private Q_SLOTS:
     void emptyThenExitLeavesAnEmptyFile();
     void newOpen();
     void newOpenRefusesWhatIsNoPlaylist();
+    void aStoredListThatCannotBeReadIsKept();
     void saveAsAndWriteFailures();
     void retrieveNames();
     void loadNamesOnSelection();
@@ -507,6 +508,26 @@ void DiskDialogTest::newOpenRefusesWhatIsNoPlaylist() {
         QCOMPARE(Player->GetListFile(), Path("vorKalin.VPL"));
     }
     QCOMPARE(ReadBytes(module), std::string("Extended Module: \0\x1a", 19));
+}
+
+// The stored playlist name leads to a file that is no playlist (a module, or a folder): the run
+// starts with an empty list and the exit leaves the file as it was.
+void DiskDialogTest::aStoredListThatCannotBeReadIsKept() {
+    const std::string module = Path("song.xm");
+    WriteBytes(module, std::string("Extended Module: \0\x1a", 19));
+    std::strcpy(Config.PlaylistPath, module.c_str());
+    Create();
+    QCOMPARE(Rows(), 1);
+    Dialog->AddFileByPath(MakeModule("a.mod"), "x");
+    Dialog->CleanupWindow();
+    QCOMPARE(ReadBytes(module), std::string("Extended Module: \0\x1a", 19));
+    QVERIFY(Dialogs->Errors.empty());
+    // Saving under another name writes the list there, and the exit writes it again.
+    Dialogs->ListAnswers.push_back(Path("mine.VPL"));
+    Dialog->Command(cmd::DiskSaveAs);
+    WriteBytes(Path("mine.VPL"), "");
+    Dialog->CleanupWindow();
+    QVERIFY(!ReadBytes(Path("mine.VPL")).empty());
 }
 
 void DiskDialogTest::saveAsAndWriteFailures() {

@@ -163,7 +163,8 @@ void TDiskDialog::CmdNewOpen() {
         Dialogs_->ShowError(this, "Cannot open " + *chosen + " as a playlist: " + *why);
         return;
     }
-    WriteListOrSay();
+    if (!KeepListFileAtExit_) WriteListOrSay();
+    KeepListFileAtExit_ = false;
     Player_.UnloadCurrent();
     Player_.ClearList();
     Player_.ReadList(*chosen);
@@ -178,6 +179,7 @@ void TDiskDialog::CmdSaveAs() {
     const std::optional<std::string> chosen = Dialogs_->AskSaveList(this, Player_.GetListFile());
     if (!chosen || !FitsListFileField(*chosen)) return;
     Player_.SetListFile(*chosen);
+    KeepListFileAtExit_ = false;
     WriteListOrSay();
     UpdateMainCaption();
 }

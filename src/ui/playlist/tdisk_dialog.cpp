@@ -3,6 +3,7 @@
 #include "ui/playlist/tdisk_dialog.h"
 
 #include "engine/lp_midas_player.h"
+#include "engine/playlist_file.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_tables.h"
 #include "resources/menu_tables.h"
@@ -100,9 +101,18 @@ TDiskDialog::~TDiskDialog() {
 void TDiskDialog::SetupWindow() {
     SetupColumns();
     AddCommandLineFiles();
-    if (Config_.PlaylistPath[0] != '\0')
-        Player_.ReadList(std::string(
-            Config_.PlaylistPath, ::strnlen(Config_.PlaylistPath, sizeof Config_.PlaylistPath)));
+    if (Config_.PlaylistPath[0] != '\0') {
+        const std::string list(Config_.PlaylistPath,
+                               ::strnlen(Config_.PlaylistPath, sizeof Config_.PlaylistPath));
+        // A file that exists but cannot be read as a playlist is left as it is at exit, so the
+        // empty list does not replace it.
+        if (const std::optional<std::string> why = WhyNotAPlaylistFile(list)) {
+            std::fprintf(stderr, "vorkalin: the playlist file %s is not read (%s); it is left "
+                                 "as it is\n", list.c_str(), why->c_str());
+            KeepListFileAtExit_ = true;
+        }
+        Player_.ReadList(list);
+    }
     Player_.PlayAt(Config_.CurrentTitleIndex);
 
     ContextMenu_ = BuildMenu(MnuDisk(), this, [this](int id) { Command(id); });
@@ -114,7 +124,8 @@ void TDiskDialog::SetupWindow() {
 }
 
 void TDiskDialog::CleanupWindow(bool userPresent) {
-    const FileWriteResult written = Player_.WriteList();
+    const FileWriteResult written =
+        KeepListFileAtExit_ ? FileWriteResult{true, {}} : Player_.WriteList();
     if (!written.ok) {
         const std::string file = Player_.GetListFile();
         std::fprintf(stderr, "vorkalin: cannot write the playlist file %s: %s\n", file.c_str(),

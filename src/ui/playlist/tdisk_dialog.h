@@ -50,7 +50,8 @@ public:
     // the rows (FillList).
     void SetupWindow();
     // Clean-up before the window goes: writes the playlist file (a failure is said on standard
-    // error, and in an "Error" box when `userPresent`), then stores the playlist file's name,
+    // error, and in an "Error" box when `userPresent`; a file that could not be read as a
+    // playlist at start-up is left as it is), then stores the playlist file's name,
     // the current title's index and the column widths in the settings.
     void CleanupWindow(bool userPresent = true);
 
@@ -129,6 +130,9 @@ private:
     // Compared only, never followed: see the class comment.
     const lpDMM* MarkedEntry_ = nullptr;
     const lpDMM* TargetEntry_ = nullptr;
+    // Set when the stored playlist file exists but could not be read as one at start-up; the
+    // exit then leaves it alone. Choosing a playlist file (New/Open, Save As) clears it.
+    bool KeepListFileAtExit_ = false;
 };
 
 // The one playlist dialog, or null.
