@@ -4,6 +4,7 @@
 #include "modinfo/report.h"
 #include "support/module_writer.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +23,10 @@
 #include <sys/wait.h>
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 namespace mw = module_writer;
 
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
@@ -81,35 +69,9 @@ protected:
         return path;
     }
 
-    // Runs the program with `args`, passed as they are, and gives it 10 seconds: a program that
-    // hangs is killed and the run fails with the status of `timeout`.
+    // Runs the program with `args`, passed as they are, and gives it 10 seconds.
     ToolRun Run(const std::vector<std::string>& args) {
-        const std::string outPath = Dir / ".stdout";
-        const std::string errPath = Dir / ".stderr";
-        std::vector<std::string> command = {"timeout", "10", VORKALIN_MODINFO};
-        command.insert(command.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : command) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ToolRun r;
-        pid_t pid = 0;
-        const int spawned = posix_spawnp(&pid, "timeout", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return r;
-        int raw = 0;
-        while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-        }
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Slurp(outPath);
-        r.err = Slurp(errPath);
-        return r;
+        return RunTool(Dir.Path.string(), VORKALIN_MODINFO, args);
     }
 
     TempFolder Dir;
