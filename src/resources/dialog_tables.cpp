@@ -52,11 +52,56 @@ constexpr ControlRow kWaitControls[] = {
     {102, K::StaticCentred, "Please wait, while reading song titles...", 4, 4, 140, 8},
 };
 
+constexpr ControlRow kMidasControls[] = {
+    {-1, K::GroupBox, "Output:", 4, 4, 144, 48},
+    {-1, K::StaticRight, "&Quality:", 8, 20, 56, 8},
+    {100, K::ComboBox, "", 68, 16, 76, 40},
+    {-1, K::StaticRight, "&Mixrate:", 8, 36, 56, 8},
+    {101, K::ComboBox, "", 68, 32, 76, 44},
+    {-1, K::GroupBox, "Manipulations:", 4, 56, 144, 32},
+    {-1, K::StaticRight, "&Filter:", 8, 72, 56, 8},
+    {102, K::ComboBox, "", 68, 68, 76, 44},
+    {-1, K::GroupBox, "MIDAS Version:", 4, 92, 144, 44},
+    {-1, K::Static, "This compilation works with the following version of the MIDAS library:", 8,
+     104, 136, 16},
+    {107, K::Static, "", 8, 124, 136, 8},
+};
+
+constexpr ControlRow kPrefControls[] = {
+    {-1, K::GroupBox, "Internal:", 4, 4, 188, 40},
+    {105, K::CheckBox, "&Load module-names on selection", 8, 16, 180, 12},
+    {106, K::CheckBox, "&Warn on bad file", 8, 28, 180, 12},
+    {-1, K::GroupBox, "External:", 4, 48, 188, 40},
+    {107, K::CheckBox, "&Minimize to TNA", 8, 60, 180, 12},
+    {101, K::CheckBox, "Show splash-window on startup", 8, 72, 180, 12},
+};
+
+constexpr ControlRow kInfoControls[] = {
+    {100, K::Icon, "ICO_MAIN", 8, 8, 21, 20},
+    {101, K::StaticNoWrap, "vorKalin 1.2 Mod-Player", 40, 8, 189, 10},
+    {-1, K::Static, "Written by the vorKalin developers at Orvendahl,", 40, 24, 189, 8},
+    {-1, K::Static, "who developed it in 2024.", 40, 34, 189, 8},
+    {-1, K::Static, "Free to use, copy and pass on unchanged.", 40, 44, 189, 8},
+    {-1, K::Static,
+     "Its sound library plays modules through libopenmpt, by the OpenMPT developers, and "
+     "SDL.",
+     8, 64, 221, 24},
+    {105, K::PushButton, "vorkalin-users@lists.example.org", 8, 94, 221, 14},
+    {103, K::Static, "For new releases of this software surf to the following URL:", 8, 120, 221,
+     16},
+    {106, K::PushButton, "https://vorkalin.example.org/", 8, 140, 221, 14},
+    {104, K::Static, "Orvendahl, 2024", 8, 170, 221, 8},
+    {1, K::DefPushButton, "&OK", 94, 196, 50, 14},
+};
+
 constexpr DialogTable kMain{"DLG_MAIN", "VorKalin", "Verdana", 8, 264, 115, kMainControls};
 constexpr DialogTable kDisk{"DLG_DISK", "", "Verdana", 8, 264, 76, kDiskControls};
 constexpr DialogTable kWait{"DLG_1", "", "Verdana", 8, 149, 17, kWaitControls};
 constexpr DialogTable kInstruments{"DLG_INSTRUMENTS", "", "Verdana", 8, 264, 76,
                                    kInstrumentControls};
+constexpr DialogTable kMidas{"DLG_2", "", "Verdana", 8, 149, 141, kMidasControls};
+constexpr DialogTable kPref{"DLG_3", "", "Verdana", 8, 194, 89, kPrefControls};
+constexpr DialogTable kInfo{"DLG_INFO", "About...", "Verdana", 8, 237, 220, kInfoControls};
 
 } // namespace
 
@@ -64,3 +109,6 @@ const DialogTable& DlgMain() { return kMain; }
 const DialogTable& DlgDisk() { return kDisk; }
 const DialogTable& DlgInstruments() { return kInstruments; }
 const DialogTable& Dlg1() { return kWait; }
+const DialogTable& Dlg2() { return kMidas; }
+const DialogTable& Dlg3() { return kPref; }
+const DialogTable& DlgInfo() { return kInfo; }

@@ -17,6 +17,11 @@ enum class ControlKind {
     ToggleRadio,    // an automatic radio button drawn as a toggle button; all form one group
     ListView,       // a report-style list with headers
     ListBox,        // a list box with a vertical scroll bar
+    StaticRight,    // a right-aligned text on one line
+    GroupBox,       // a titled frame around the controls that follow it
+    CheckBox,       // an automatic check box
+    ComboBox,       // a drop-down list (not editable, unsorted); the height is the open list's
+    Icon,           // a program icon by name (see resources/icons.h), at its own size
 };
 
 struct ControlRow {
@@ -40,3 +45,9 @@ const DialogTable& DlgDisk();
 const DialogTable& DlgInstruments();
 // The wait box shown while module names are read.
 const DialogTable& Dlg1();
+// The Options sheet's sound page ("MIDAS Subsystem") and preferences page ("Preferences").
+const DialogTable& Dlg2();
+const DialogTable& Dlg3();
+// The About box. The texts of buttons 105 and 106 are the author's mail address and the web
+// address for new releases; the links open exactly these addresses.
+const DialogTable& DlgInfo();

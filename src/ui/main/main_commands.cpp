@@ -7,7 +7,10 @@
 #include "engine/play_modes.h"
 #include "resources/command_ids.h"
 #include "settings/binary_config.h"
+#include "ui/auxiliary/help_file.h"
+#include "ui/auxiliary/tinfo_dlg.h"
 #include "ui/auxiliary/tinstr_dialog.h"
+#include "ui/auxiliary/toptions_sheet.h"
 #include "ui/main_frame.h"
 #include "ui/playlist/tdisk_dialog.h"
 #include "ui/tray_icon.h"
@@ -166,10 +169,17 @@ void TMainDialog::CmShowApp() {
 // The shell ends the program in order (windows, then settings) once the event loop returns.
 void TMainDialog::CmQuit() { QCoreApplication::exit(0); }
 
-// The help file, the Options sheet and the About box are not part of the program yet.
-void TMainDialog::CmHelp() {}
-void TMainDialog::CmPreferences() {}
-void TMainDialog::CmInfo() {}
+void TMainDialog::CmHelp() { ShowHelp(this, *Desktop_, QStringLiteral(VORKALIN_DATA_DIR)); }
+
+void TMainDialog::CmPreferences() {
+    TOptionsSheet sheet(Player_, Config_, this);
+    if (sheet.exec() == QDialog::Accepted) ApplyOutputOptions();
+}
+
+void TMainDialog::CmInfo() {
+    TInfoDlg dialog(*Desktop_, this);
+    dialog.exec();
+}
 
 void TMainDialog::CmDiskNewOpen() {
     if (DiskDialog != nullptr) DiskDialog->CmdNewOpen();

@@ -202,6 +202,11 @@ void TMainDialog::CreateControls() {
             control = button;
             break;
         }
+        case ControlKind::StaticRight:
+        case ControlKind::GroupBox:
+        case ControlKind::CheckBox:
+        case ControlKind::ComboBox:
+        case ControlKind::Icon:
         case ControlKind::ListView:
         case ControlKind::ListBox:
             break; // not part of this dialog

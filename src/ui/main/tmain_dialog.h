@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/handover_section.h"
+#include "vwcl/desktop_services.h"
 
 #include <QBasicTimer>
 #include "ui/response_table.h"
@@ -79,6 +80,10 @@ public:
     // Sets the check marks of the mode and window items of `menu` from the settings. Items
     // that `menu` does not hold are passed over.
     static void CheckModeItems(QMenu* menu, const TBinaryConfig& config);
+
+    // The desktop services through which the help page and the About box's links open; the
+    // system's own until a test puts a fake in their place.
+    void SetDesktopServices(TDesktopServices& desktop) { Desktop_ = &desktop; }
 
     // The tray icon's menu (MNU_TNA).
     QMenu* TrayMenu() const { return TrayMenu_; }
@@ -168,6 +173,7 @@ private:
     QSlider* VolumeSlider_ = nullptr;
     QButtonGroup* OrderGroup_ = nullptr; // the three play-order radio toggles
     HandOverSection HandOver_;
+    TDesktopServices* Desktop_ = &SystemDesktopServices();
 };
 
 // The one main dialog, or null.
