@@ -31,9 +31,11 @@ extern "C" void OnExitSignal(int) {
 } // namespace
 
 bool InstallExitSignalHandlers() {
-    if (ReadEnd != -1) return true;
+    if (ReadEnd != -1)
+        return true;
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
     ReadEnd = fds[0];
     WriteEnd = fds[1];
 
@@ -53,12 +55,15 @@ bool InstallExitSignalHandlers() {
 }
 
 TExitSignals::TExitSignals(QObject* parent) : QObject(parent) {
-    if (!InstallExitSignalHandlers()) return;
+    if (!InstallExitSignalHandlers())
+        return;
     Notifier_ = new QSocketNotifier(ReadEnd, QSocketNotifier::Read, this);
     connect(Notifier_, &QSocketNotifier::activated, this, &TExitSignals::OnSignalled);
 }
 
-TExitSignals::~TExitSignals() { delete Notifier_; }
+TExitSignals::~TExitSignals() {
+    delete Notifier_;
+}
 
 void TExitSignals::OnSignalled() {
     char buffer[64];

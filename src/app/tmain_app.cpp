@@ -1,6 +1,5 @@
 #include "app/tmain_app.h"
 
-#include "settings/binary_config.h"
 #include "app/exit_signals.h"
 #include "app/qt_tray_icon.h"
 #include "app/tmain_frame_window.h"
@@ -9,6 +8,7 @@
 #include "platform/current_directory.h"
 #include "platform/handover_section.h"
 #include "platform/process_list.h"
+#include "settings/binary_config.h"
 #include "ui/main/tmain_dialog.h"
 
 #include <QApplication>
@@ -37,8 +37,8 @@ constexpr int kSplashHeight = 300;
 
 } // namespace
 
-TMainApp::TMainApp(int& argc, char** argv, lpMIDASPlayer& player,
-                   TBinaryConfig& config, BinaryValueStore& store)
+TMainApp::TMainApp(int& argc, char** argv, lpMIDASPlayer& player, TBinaryConfig& config,
+                   BinaryValueStore& store)
     : Argc_(argc), Argv_(argv), Player_(player), Config_(config), Store_(store) {
     if (IsSecondInstance())
         HandOverCommandLine();

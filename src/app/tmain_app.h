@@ -42,8 +42,8 @@ public:
 
     // `argc` and `argv` must live as long as the application. `config` is filled here from
     // its defaults and `store`.
-    TMainApp(int& argc, char** argv, lpMIDASPlayer& player,
-             TBinaryConfig& config, BinaryValueStore& store);
+    TMainApp(int& argc, char** argv, lpMIDASPlayer& player, TBinaryConfig& config,
+             BinaryValueStore& store);
     // Saves the settings.
     ~TMainApp();
 

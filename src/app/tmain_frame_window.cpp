@@ -1,17 +1,17 @@
 #include "app/tmain_frame_window.h"
 
-#include "settings/binary_config.h"
 #include "app/tdisk_frame_window.h"
 #include "app/tinstr_frame_window.h"
-#include "ui/tray_icon.h"
 #include "app/x11_window.h"
 #include "resources/command_ids.h"
 #include "resources/icons.h"
 #include "resources/menu_tables.h"
+#include "settings/binary_config.h"
 #include "ui/auxiliary/tinstr_dialog.h"
 #include "ui/main/tmain_dialog.h"
 #include "ui/menu_builder.h"
 #include "ui/playlist/tdisk_dialog.h"
+#include "ui/tray_icon.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -96,8 +96,9 @@ public:
     // entry keeps its name) when an entry with this path is in the list already. Constant
     // time on average.
     lpDMM* AddEntry(std::string_view path, std::string_view moduleName);
-    // Removes and destroys `entry`; nothing when it is nullptr or not one of the list's entries. When it is the current entry, that module is unloaded first
-    // (UnloadCurrent) and no entry is current afterwards.
+    // Removes and destroys `entry`; nothing when it is nullptr or not one of the list's entries.
+    // When it is the current entry, that module is unloaded first (UnloadCurrent) and no entry is
+    // current afterwards.
     void Remove(const lpDMM* entry);
     // Remove of EntryAt(index), FindByPath(path) or FindByName(name); nothing when the lookup
     // yields nullptr.

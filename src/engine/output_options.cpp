@@ -7,24 +7,32 @@
 
 int MixRateOf(int mixRateIndex) {
     static constexpr int kRates[] = {44100, 33075, 22050, 11025, 8000};
-    if (mixRateIndex < 0 || mixRateIndex >= static_cast<int>(std::size(kRates))) return kRates[0];
+    if (mixRateIndex < 0 || mixRateIndex >= static_cast<int>(std::size(kRates)))
+        return kRates[0];
     return kRates[mixRateIndex];
 }
 
 int OutputModeOf(int qualityIndex) {
     switch (qualityIndex) {
-    case 0: return MIDAS_MODE_16BIT_STEREO;
-    case 1: return MIDAS_MODE_16BIT_MONO;
-    case 2: return MIDAS_MODE_8BIT_STEREO;
-    default: return MIDAS_MODE_8BIT_MONO;
+    case 0:
+        return MIDAS_MODE_16BIT_STEREO;
+    case 1:
+        return MIDAS_MODE_16BIT_MONO;
+    case 2:
+        return MIDAS_MODE_8BIT_STEREO;
+    default:
+        return MIDAS_MODE_8BIT_MONO;
     }
 }
 
 int FilterModeOf(int filterIndex) {
     switch (filterIndex) {
-    case 0: return MIDAS_FILTER_MORE;
-    case 1: return MIDAS_FILTER_NONE;
-    default: return MIDAS_FILTER_LESS;
+    case 0:
+        return MIDAS_FILTER_MORE;
+    case 1:
+        return MIDAS_FILTER_NONE;
+    default:
+        return MIDAS_FILTER_LESS;
     }
 }
 

@@ -29,10 +29,13 @@ void lpMIDASPlayer::InitLibrary() {
     Library.MIDASstartBackgroundPlay(BackgroundPollRate);
 }
 
-void lpMIDASPlayer::CloseLibrary() { Library.MIDASclose(); }
+void lpMIDASPlayer::CloseLibrary() {
+    Library.MIDASclose();
+}
 
 void lpMIDASPlayer::LoadCurrent() {
-    if (HasState(psLoaded)) UnloadCurrent();
+    if (HasState(psLoaded))
+        UnloadCurrent();
     if (Current != nullptr) {
         ModuleHandle = Library.MIDASloadModule(Current->GetPath());
         if (ModuleHandle != 0) {
@@ -47,7 +50,8 @@ void lpMIDASPlayer::LoadCurrent() {
 
 void lpMIDASPlayer::UnloadCurrent() {
     if (HasState(psLoaded)) {
-        if (HasState(psPlaying)) Stop();
+        if (HasState(psPlaying))
+            Stop();
         Library.MIDASfreeModule(ModuleHandle);
         ModuleHandle = 0;
     }
@@ -55,33 +59,41 @@ void lpMIDASPlayer::UnloadCurrent() {
 }
 
 void lpMIDASPlayer::Play(int start) {
-    if (HasState(psPlaying)) return;
-    if (!HasState(psLoaded)) LoadCurrent();
+    if (HasState(psPlaying))
+        return;
+    if (!HasState(psLoaded))
+        LoadCurrent();
     if (HasState(psLoaded)) {
         // The section runs to the last arrangement position and loops back to position 0.
-        PlayHandle = Library.MIDASplayModuleSection(ModuleHandle, static_cast<unsigned>(start),
-                                                    static_cast<unsigned>(GetSongLength() - 1),
-                                                    0, true);
-        if (PlayHandle != 0) ChangeState(true, psPlaying);
+        PlayHandle =
+            Library.MIDASplayModuleSection(ModuleHandle, static_cast<unsigned>(start),
+                                           static_cast<unsigned>(GetSongLength() - 1), 0, true);
+        if (PlayHandle != 0)
+            ChangeState(true, psPlaying);
         SetVolume(Volume);
         Poll();
     }
-    if (HasState(psPaused)) Resume();
+    if (HasState(psPaused))
+        Resume();
 }
 
 void lpMIDASPlayer::Stop() {
-    if (HasState(psPlaying)) Library.MIDASstopModule(PlayHandle);
-    if (HasState(psPaused)) Resume();
+    if (HasState(psPlaying))
+        Library.MIDASstopModule(PlayHandle);
+    if (HasState(psPaused))
+        Resume();
     ChangeState(false, psPlaying);
 }
 
 void lpMIDASPlayer::Pause() {
-    if (!HasState(psPaused) && HasState(psPlaying)) Library.MIDASsuspend();
+    if (!HasState(psPaused) && HasState(psPlaying))
+        Library.MIDASsuspend();
     ChangeState(true, psPaused);
 }
 
 void lpMIDASPlayer::Resume() {
-    if (HasState(psPaused)) Library.MIDASresume();
+    if (HasState(psPaused))
+        Library.MIDASresume();
     ChangeState(false, psPaused);
 }
 
@@ -91,21 +103,31 @@ void lpMIDASPlayer::PlayEntry(const lpDMM* entry) {
     Play(0);
 }
 
-void lpMIDASPlayer::PlayAt(int index) { PlayEntry(EntryAt(index)); }
+void lpMIDASPlayer::PlayAt(int index) {
+    PlayEntry(EntryAt(index));
+}
 
-void lpMIDASPlayer::PlayByPath(std::string_view path) { PlayEntry(FindByPath(path)); }
+void lpMIDASPlayer::PlayByPath(std::string_view path) {
+    PlayEntry(FindByPath(path));
+}
 
-void lpMIDASPlayer::PlayByName(std::string_view name) { PlayEntry(FindByName(name)); }
+void lpMIDASPlayer::PlayByName(std::string_view name) {
+    PlayEntry(FindByName(name));
+}
 
 void lpMIDASPlayer::SetVolume(int volume) {
     Volume = volume;
-    if (HasState(psPlaying)) Library.MIDASsetMusicVolume(PlayHandle, static_cast<unsigned>(volume));
+    if (HasState(psPlaying))
+        Library.MIDASsetMusicVolume(PlayHandle, static_cast<unsigned>(volume));
 }
 
 void lpMIDASPlayer::SetPosition(int position) {
-    if (position < 0) position = 0;
-    if (position > GetSongLength() - 1) position = GetSongLength() - 1;
-    if (HasState(psPlaying)) Library.MIDASsetPosition(PlayHandle, position);
+    if (position < 0)
+        position = 0;
+    if (position > GetSongLength() - 1)
+        position = GetSongLength() - 1;
+    if (HasState(psPlaying))
+        Library.MIDASsetPosition(PlayHandle, position);
 }
 
 int lpMIDASPlayer::GetPosition() const {
@@ -137,18 +159,21 @@ int lpMIDASPlayer::GetNumChannels() const {
 }
 
 std::string lpMIDASPlayer::GetInstrumentName(int index) {
-    if (Current == nullptr) return {};
+    if (Current == nullptr)
+        return {};
     MIDASinstrumentInfo info{};
     Library.MIDASgetInstrumentInfo(ModuleHandle, index, &info);
     return std::string(info.instName, ::strnlen(info.instName, sizeof info.instName));
 }
 
 void lpMIDASPlayer::Poll() {
-    if (!HasState(psPlaying)) return;
+    if (!HasState(psPlaying))
+        return;
     MIDASplayStatus status{};
     // A status that never arrived must not count as the song's end: the next play would poll
     // the same stale loop count and advance again without end.
-    if (!Library.MIDASgetPlayStatus(PlayHandle, &status)) return;
+    if (!Library.MIDASgetPlayStatus(PlayHandle, &status))
+        return;
     PlayStatus = status;
     if (PlayStatus.songLoopCount != 0) {
         Stop();

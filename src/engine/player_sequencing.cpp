@@ -10,7 +10,8 @@ void lpMIDASPlayer::Advance(AdvanceDirection direction, AdvanceWrap wrapMode) {
     }
     const lpDMM* const old = Current;
     int index = Current == nullptr ? -1 : IndexOf(Current);
-    if (index < 0) index = NoEntryIndex;
+    if (index < 0)
+        index = NoEntryIndex;
 
     switch (direction) {
     case adNext:
@@ -29,20 +30,26 @@ void lpMIDASPlayer::Advance(AdvanceDirection direction, AdvanceWrap wrapMode) {
     // NoEntryIndex lies beyond the last entry, so it is corrected like any index past the end.
     bool play = true;
     if (wrapMode == wmWrap) {
-        if (index < 0) index = count - 1;
-        if (index > count - 1) index = 0;
+        if (index < 0)
+            index = count - 1;
+        if (index > count - 1)
+            index = 0;
     } else {
         if (index < 0) {
             index = 0;
-            if (wrapMode == wmClampStop) play = false;
+            if (wrapMode == wmClampStop)
+                play = false;
         }
         if (index > count - 1) {
             index = count - 1;
-            if (wrapMode == wmClampStop) play = false;
+            if (wrapMode == wmClampStop)
+                play = false;
         }
     }
 
     Current = EntryAt(index);
-    if (Current != old) LoadCurrent();
-    if (play) Play(0);
+    if (Current != old)
+        LoadCurrent();
+    if (play)
+        Play(0);
 }

@@ -1,5 +1,5 @@
-#include "engine/lp_midas_player.h"
 #include "engine/playlist_file.h"
+#include "engine/lp_midas_player.h"
 
 #include "platform/whole_file.h"
 
@@ -23,9 +23,11 @@ constexpr int NewListFileMode = 0644;
 } // namespace
 
 void lpMIDASPlayer::ReadList(const std::string& name) {
-    if (name != NoFileSpec) ListFile = name;
+    if (name != NoFileSpec)
+        ListFile = name;
     WholeFile file = ReadWholeFile(ListFile, MaxListFileBytes);
-    if (!file.Ok()) return;
+    if (!file.Ok())
+        return;
     std::string& bytes = file.bytes;
     std::erase(bytes, '\r');
 
@@ -36,7 +38,8 @@ void lpMIDASPlayer::ReadList(const std::string& name) {
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
 
         const std::size_t p = line.find(Separator);
-        if (p == std::string_view::npos) continue;
+        if (p == std::string_view::npos)
+            continue;
         // The first character (the opening apostrophe) is not looked at, and the last one (the
         // closing apostrophe) is dropped whatever it is.
         const std::string_view path = p == 0 ? std::string_view() : line.substr(1, p - 1);
@@ -68,11 +71,15 @@ FileWriteResult lpMIDASPlayer::WriteList() {
 std::optional<std::string> WhyNotAPlaylistFile(const std::string& path) {
     const WholeFile file = ReadWholeFile(path, MaxListFileBytes);
     if (!file.Ok()) {
-        if (file.status == WholeFile::Status::Unreadable && file.error == ENOENT) return {};
+        if (file.status == WholeFile::Status::Unreadable && file.error == ENOENT)
+            return {};
         return file.Reason();
     }
-    if (file.bytes.empty()) return {};
-    if (file.bytes.find('\0') != std::string::npos) return "it holds binary data";
-    if (file.bytes.find(Separator) == std::string::npos) return "it holds no playlist line";
+    if (file.bytes.empty())
+        return {};
+    if (file.bytes.find('\0') != std::string::npos)
+        return "it holds binary data";
+    if (file.bytes.find(Separator) == std::string::npos)
+        return "it holds no playlist line";
     return {};
 }

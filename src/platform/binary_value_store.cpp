@@ -3,8 +3,8 @@
 #include "platform/whole_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,22 +14,28 @@ namespace {
 constexpr const char* kKeyPath = "/Orvendahl/VorKalin/V1.0BETA";
 constexpr const char* kValueName = "/BinaryConfig";
 
-bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+bool IsAbsolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
 
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
-    if (IsAbsolute(home)) return home;
+    if (IsAbsolute(home))
+        return home;
     // As Qt and GLib do: the user database knows the home folder when the environment does not.
     const passwd* user = ::getpwuid(::getuid());
-    if (user != nullptr && IsAbsolute(user->pw_dir)) return user->pw_dir;
+    if (user != nullptr && IsAbsolute(user->pw_dir))
+        return user->pw_dir;
     return {};
 }
 
 bool MakeFolders(const std::string& path) {
     for (std::size_t i = 1; i <= path.size(); ++i) {
-        if (i != path.size() && path[i] != '/') continue;
+        if (i != path.size() && path[i] != '/')
+            continue;
         const std::string part = path.substr(0, i);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
     }
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -39,12 +45,12 @@ bool MakeFolders(const std::string& path) {
 
 std::string FileBinaryValueStore::ConfigHome() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (IsAbsolute(xdg)) return xdg;
+    if (IsAbsolute(xdg))
+        return xdg;
     return HomeFolder() + "/.config";
 }
 
-FileBinaryValueStore::FileBinaryValueStore()
-    : FilePath_(ConfigHome() + kKeyPath + kValueName) {}
+FileBinaryValueStore::FileBinaryValueStore() : FilePath_(ConfigHome() + kKeyPath + kValueName) {}
 
 FileBinaryValueStore::FileBinaryValueStore(std::string filePath) : FilePath_(std::move(filePath)) {}
 
@@ -74,11 +80,13 @@ BinaryValueStore::Value FileBinaryValueStore::Query(std::size_t limit) {
         value.status = Value::Status::Unreadable;
         break;
     }
-    if (value.status == Value::Status::Unreadable) value.reason = file.Reason();
+    if (value.status == Value::Status::Unreadable)
+        value.reason = file.Reason();
     return value;
 }
 
 FileWriteResult FileBinaryValueStore::Set(const std::string& bytes) {
-    if (!CreateKey()) return {false, std::strerror(errno)};
+    if (!CreateKey())
+        return {false, std::strerror(errno)};
     return WriteFileAtomically(FilePath_, bytes, 0600);
 }

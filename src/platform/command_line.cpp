@@ -13,12 +13,16 @@ std::vector<std::string>& Files() {
 
 void KeepCommandLine(int argc, const char* const* argv) {
     Files().clear();
-    for (int i = 1; i < argc; ++i) Files().emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        Files().emplace_back(argv[i]);
 }
 
-const std::vector<std::string>& CommandLineFiles() { return Files(); }
+const std::vector<std::string>& CommandLineFiles() {
+    return Files();
+}
 
 std::string AbsoluteName(const std::string& name, const std::string& currentDirectory) {
-    if (!name.empty() && name.front() == '/') return name;
+    if (!name.empty() && name.front() == '/')
+        return name;
     return JoinPath(currentDirectory, name);
 }

@@ -24,14 +24,18 @@ bool ReadUpTo(int fd, std::string& bytes, std::size_t cap) {
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
-            if (bytes.size() >= cap) return true;
+            if (bytes.size() >= cap)
+                return true;
             // The file grew since fstat, or fstat reported no size: read on in steps.
             bytes.resize(std::min(cap, bytes.size() + 65536));
         }
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
         done += static_cast<std::size_t>(n);
     }
     bytes.resize(done);
@@ -42,18 +46,24 @@ bool ReadUpTo(int fd, std::string& bytes, std::size_t cap) {
 
 std::string WholeFile::Reason() const {
     switch (status) {
-    case Status::Ok: return {};
-    case Status::Unreadable: return std::strerror(error);
-    case Status::NotRegularFile: return "not a regular file";
-    case Status::TooLarge: return "larger than " + std::to_string(limit) + " bytes";
-    case Status::OutOfMemory: return "out of memory";
+    case Status::Ok:
+        return {};
+    case Status::Unreadable:
+        return std::strerror(error);
+    case Status::NotRegularFile:
+        return "not a regular file";
+    case Status::TooLarge:
+        return "larger than " + std::to_string(limit) + " bytes";
+    case Status::OutOfMemory:
+        return "out of memory";
     }
     return {};
 }
 
 WholeFile ReadWholeFile(const std::string& path, std::size_t maxBytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return Refused(WholeFile::Status::Unreadable, maxBytes, errno);
+    if (fd < 0)
+        return Refused(WholeFile::Status::Unreadable, maxBytes, errno);
 
     WholeFile result;
     result.limit = maxBytes;
@@ -81,7 +91,8 @@ WholeFile ReadWholeFile(const std::string& path, std::size_t maxBytes) {
         } catch (const std::bad_alloc&) {
             result.status = WholeFile::Status::OutOfMemory;
         }
-        if (!result.Ok()) std::string().swap(result.bytes);
+        if (!result.Ok())
+            std::string().swap(result.bytes);
     }
     ::close(fd);
     return result;

@@ -97,7 +97,7 @@ constexpr ControlRow kInfoControls[] = {
 constexpr DialogTable kMain{"DLG_MAIN", "VorKalin", "Verdana", 8, 264, 115, kMainControls};
 constexpr DialogTable kDisk{"DLG_DISK", "", "Verdana", 8, 264, 76, kDiskControls};
 constexpr DialogTable kWait{"DLG_1", "", "Verdana", 8, 149, 17, kWaitControls};
-constexpr DialogTable kInstruments{"DLG_INSTRUMENTS", "", "Verdana", 8, 264, 76,
+constexpr DialogTable kInstruments{"DLG_INSTRUMENTS",  "", "Verdana", 8, 264, 76,
                                    kInstrumentControls};
 constexpr DialogTable kMidas{"DLG_2", "", "Verdana", 8, 149, 141, kMidasControls};
 constexpr DialogTable kPref{"DLG_3", "", "Verdana", 8, 194, 89, kPrefControls};
@@ -105,10 +105,24 @@ constexpr DialogTable kInfo{"DLG_INFO", "About...", "Verdana", 8, 237, 220, kInf
 
 } // namespace
 
-const DialogTable& DlgMain() { return kMain; }
-const DialogTable& DlgDisk() { return kDisk; }
-const DialogTable& DlgInstruments() { return kInstruments; }
-const DialogTable& Dlg1() { return kWait; }
-const DialogTable& Dlg2() { return kMidas; }
-const DialogTable& Dlg3() { return kPref; }
-const DialogTable& DlgInfo() { return kInfo; }
+const DialogTable& DlgMain() {
+    return kMain;
+}
+const DialogTable& DlgDisk() {
+    return kDisk;
+}
+const DialogTable& DlgInstruments() {
+    return kInstruments;
+}
+const DialogTable& Dlg1() {
+    return kWait;
+}
+const DialogTable& Dlg2() {
+    return kMidas;
+}
+const DialogTable& Dlg3() {
+    return kPref;
+}
+const DialogTable& DlgInfo() {
+    return kInfo;
+}

@@ -5,23 +5,23 @@
 // The program's dialog layouts as tables, in dialog units (see ui/dialog_units.h).
 
 enum class ControlKind {
-    EtchedFrame,    // an etched rectangle (a rule when one unit high)
-    Static,         // a text
-    StaticNoWrap,   // a text on one line
-    StaticCentred,  // a centred text
-    HorzSlider,     // a horizontal slider with ticks
-    VertSlider,     // a vertical slider without ticks
-    DefPushButton,  // the default push button
-    PushButton,     // a push button
-    ToggleCheck,    // a check box drawn as a toggle button
-    ToggleRadio,    // an automatic radio button drawn as a toggle button; all form one group
-    ListView,       // a report-style list with headers
-    ListBox,        // a list box with a vertical scroll bar
-    StaticRight,    // a right-aligned text on one line
-    GroupBox,       // a titled frame around the controls that follow it
-    CheckBox,       // an automatic check box
-    ComboBox,       // a drop-down list (not editable, unsorted); the height is the open list's
-    Icon,           // a program icon by name (see resources/icons.h), at its own size
+    EtchedFrame,   // an etched rectangle (a rule when one unit high)
+    Static,        // a text
+    StaticNoWrap,  // a text on one line
+    StaticCentred, // a centred text
+    HorzSlider,    // a horizontal slider with ticks
+    VertSlider,    // a vertical slider without ticks
+    DefPushButton, // the default push button
+    PushButton,    // a push button
+    ToggleCheck,   // a check box drawn as a toggle button
+    ToggleRadio,   // an automatic radio button drawn as a toggle button; all form one group
+    ListView,      // a report-style list with headers
+    ListBox,       // a list box with a vertical scroll bar
+    StaticRight,   // a right-aligned text on one line
+    GroupBox,      // a titled frame around the controls that follow it
+    CheckBox,      // an automatic check box
+    ComboBox,      // a drop-down list (not editable, unsorted); the height is the open list's
+    Icon,          // a program icon by name (see resources/icons.h), at its own size
 };
 
 struct ControlRow {

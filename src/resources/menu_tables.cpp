@@ -77,6 +77,12 @@ constexpr MenuItemRow kDisk[] = {
 
 } // namespace
 
-std::span<const MenuItemRow> MnuTna() { return kTna; }
-std::span<const MenuPopupRow> MnuMain() { return kMain; }
-std::span<const MenuItemRow> MnuDisk() { return kDisk; }
+std::span<const MenuItemRow> MnuTna() {
+    return kTna;
+}
+std::span<const MenuPopupRow> MnuMain() {
+    return kMain;
+}
+std::span<const MenuItemRow> MnuDisk() {
+    return kDisk;
+}

@@ -73,7 +73,8 @@ void SetInt(TBinaryConfig& config, std::size_t offset, std::int32_t value) {
 } // namespace
 
 void SetConfigDefaults(TBinaryConfig& config, const std::string& startDirectory) {
-    for (const auto& d : kIntDefaults) SetInt(config, d.offset, d.value);
+    for (const auto& d : kIntDefaults)
+        SetInt(config, d.offset, d.value);
     config.ShowSplash = 1;
     const std::string path = JoinPath(startDirectory, kDefaultPlaylistName);
     std::memset(config.PlaylistPath, 0, sizeof config.PlaylistPath);
@@ -85,14 +86,17 @@ void SetConfigDefaults(TBinaryConfig& config, const std::string& startDirectory)
 ConfigLoad LoadConfig(TBinaryConfig& config, BinaryValueStore& store) {
     store.CreateKey();
     const BinaryValueStore::Value stored = store.Query(sizeof(TBinaryConfig));
-    if (stored.status == BinaryValueStore::Value::Status::Unreadable) return {false, stored.reason};
-    if (stored.status != BinaryValueStore::Value::Status::Present) return {};
+    if (stored.status == BinaryValueStore::Value::Status::Unreadable)
+        return {false, stored.reason};
+    if (stored.status != BinaryValueStore::Value::Status::Present)
+        return {};
     const TBinaryConfig defaults = config;
     std::memcpy(&config, stored.bytes.data(), stored.bytes.size());
 
     for (const auto& r : kIntRanges) {
         const std::int32_t v = GetInt(config, r.offset);
-        if (v < r.low || v > r.high) SetInt(config, r.offset, GetInt(defaults, r.offset));
+        if (v < r.low || v > r.high)
+            SetInt(config, r.offset, GetInt(defaults, r.offset));
     }
     if (std::memchr(config.PlaylistPath, 0, sizeof config.PlaylistPath) == nullptr) {
         std::memcpy(config.PlaylistPath, defaults.PlaylistPath, sizeof config.PlaylistPath);

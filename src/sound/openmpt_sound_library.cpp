@@ -21,7 +21,7 @@
 struct OpenMptSoundLibrary::LoadedModule {
     std::string bytes;
     MIDASmoduleInfo info{};
-    std::vector<std::string> names;  // raw code page 437, one for each instrument
+    std::vector<std::string> names; // raw code page 437, one for each instrument
 };
 
 struct OpenMptSoundLibrary::Play {
@@ -29,7 +29,7 @@ struct OpenMptSoundLibrary::Play {
         : Module(bytes.data(), bytes.size(), Log, {{"play.at_end", "stop"}}) {}
 
     MIDASmodulePlayHandle Handle = 0;
-    std::ostream Log{nullptr};  // libopenmpt keeps a reference: it must outlive Module
+    std::ostream Log{nullptr}; // libopenmpt keeps a reference: it must outlive Module
     openmpt::module Module;
     std::int32_t Restart = 0;
     bool Loop = true;
@@ -62,17 +62,21 @@ void CopyName(const std::string& text, char (&field)[32]) {
 // Raw title and names from the file's own header where we know its layout.
 std::optional<ModuleHeaderText> ReadHeaderText(const openmpt::module& module,
                                                const std::string& text) {
-    if (!module.get_metadata("container").empty()) return std::nullopt;
+    if (!module.get_metadata("container").empty())
+        return std::nullopt;
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                               text.size());
     const std::string type = module.get_metadata("type");
-    if (type == "mod") return ReadModHeaderText(bytes, module.get_num_samples());
-    if (type == "s3m") return ReadS3mHeaderText(bytes);
-    if (type == "xm") return ReadXmHeaderText(bytes);
+    if (type == "mod")
+        return ReadModHeaderText(bytes, module.get_num_samples());
+    if (type == "s3m")
+        return ReadS3mHeaderText(bytes);
+    if (type == "xm")
+        return ReadXmHeaderText(bytes);
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 OpenMptSoundLibrary::OpenMptSoundLibrary() = default;
 
@@ -81,11 +85,17 @@ OpenMptSoundLibrary::~OpenMptSoundLibrary() {
     CloseLocked();
 }
 
-bool OpenMptSoundLibrary::MIDASstartup() { return true; }
+bool OpenMptSoundLibrary::MIDASstartup() {
+    return true;
+}
 
-bool OpenMptSoundLibrary::MIDASinit() { return true; }
+bool OpenMptSoundLibrary::MIDASinit() {
+    return true;
+}
 
-bool OpenMptSoundLibrary::MIDASstartBackgroundPlay(int /*pollRate*/) { return true; }
+bool OpenMptSoundLibrary::MIDASstartBackgroundPlay(int /*pollRate*/) {
+    return true;
+}
 
 bool OpenMptSoundLibrary::MIDASclose() {
     std::lock_guard api(Api);
@@ -109,19 +119,34 @@ bool OpenMptSoundLibrary::MIDASsetOption(int option, int value) {
     std::lock_guard api(Api);
     switch (option) {
     case MIDAS_OPTION_MIXRATE:
-        if (value < 8000 || value > 44100) return false;
+        if (value < 8000 || value > 44100)
+            return false;
         Requested.rate = value;
         return true;
     case MIDAS_OPTION_OUTPUTMODE:
         switch (value) {
-        case MIDAS_MODE_8BIT_MONO: Requested.eightBit = true; Requested.channels = 1; return true;
-        case MIDAS_MODE_8BIT_STEREO: Requested.eightBit = true; Requested.channels = 2; return true;
-        case MIDAS_MODE_16BIT_MONO: Requested.eightBit = false; Requested.channels = 1; return true;
-        case MIDAS_MODE_16BIT_STEREO: Requested.eightBit = false; Requested.channels = 2; return true;
-        default: return false;
+        case MIDAS_MODE_8BIT_MONO:
+            Requested.eightBit = true;
+            Requested.channels = 1;
+            return true;
+        case MIDAS_MODE_8BIT_STEREO:
+            Requested.eightBit = true;
+            Requested.channels = 2;
+            return true;
+        case MIDAS_MODE_16BIT_MONO:
+            Requested.eightBit = false;
+            Requested.channels = 1;
+            return true;
+        case MIDAS_MODE_16BIT_STEREO:
+            Requested.eightBit = false;
+            Requested.channels = 2;
+            return true;
+        default:
+            return false;
         }
     case MIDAS_OPTION_FILTERMODE:
-        if (value < MIDAS_FILTER_NONE || value > MIDAS_FILTER_MORE) return false;
+        if (value < MIDAS_FILTER_NONE || value > MIDAS_FILTER_MORE)
+            return false;
         Requested.filterMode = value;
         return true;
     default:
@@ -131,7 +156,8 @@ bool OpenMptSoundLibrary::MIDASsetOption(int option, int value) {
 
 bool OpenMptSoundLibrary::MIDASsuspend() {
     std::lock_guard api(Api);
-    if (Device != 0) SDL_PauseAudioDevice(Device, 1);
+    if (Device != 0)
+        SDL_PauseAudioDevice(Device, 1);
     Suspended = true;
     return true;
 }
@@ -143,7 +169,8 @@ bool OpenMptSoundLibrary::MIDASresume() {
         std::optional<OutputFormat> current;
         {
             std::lock_guard audio(Audio);
-            if (Output) current = Output->Format();
+            if (Output)
+                current = Output->Format();
         }
         const bool sameDevice = current && current->rate == Requested.rate &&
                                 current->channels == Requested.channels &&
@@ -152,7 +179,8 @@ bool OpenMptSoundLibrary::MIDASresume() {
             CloseDevice();
         } else {
             std::lock_guard audio(Audio);
-            if (current->filterMode != Requested.filterMode) Output.emplace(Requested);
+            if (current->filterMode != Requested.filterMode)
+                Output.emplace(Requested);
         }
     }
     if (Device != 0) {
@@ -166,26 +194,28 @@ MIDASmodule OpenMptSoundLibrary::MIDASloadModule(const std::string& fileName) {
     std::lock_guard api(Api);
     try {
         WholeFile file = ReadWholeFile(fileName, kMaxModuleFileBytes);
-        if (!file.Ok()) return 0;
+        if (!file.Ok())
+            return 0;
         auto loaded = std::make_shared<LoadedModule>();
         loaded->bytes = std::move(file.bytes);
         {
             std::ostream quiet(nullptr);
-            const openmpt::module module(loaded->bytes.data(), loaded->bytes.size(), quiet,
-                                         {{"load.skip_samples", "1"},
-                                          {"load.skip_subsongs_init", "1"}});
+            const openmpt::module module(
+                loaded->bytes.data(), loaded->bytes.size(), quiet,
+                {{"load.skip_samples", "1"}, {"load.skip_subsongs_init", "1"}});
             MIDASmoduleInfo& info = loaded->info;
             info.songLength = NonNegative(module.get_num_orders());
             info.numPatterns = NonNegative(module.get_num_patterns());
             info.numChannels = NonNegative(module.get_num_channels());
             const bool instruments = module.get_num_instruments() > 0;
-            info.numInstruments = NonNegative(instruments ? module.get_num_instruments()
-                                                          : module.get_num_samples());
+            info.numInstruments =
+                NonNegative(instruments ? module.get_num_instruments() : module.get_num_samples());
 
             const auto header = ReadHeaderText(module, loaded->bytes);
             CopyName(header ? header->title : CharToOem(module.get_metadata("title")),
                      info.songName);
-            if (header) loaded->names = header->names;
+            if (header)
+                loaded->names = header->names;
             loaded->names.resize(info.numInstruments);
             if (!header || header->names.size() < info.numInstruments) {
                 const std::vector<std::string> mapped =
@@ -196,9 +226,11 @@ MIDASmodule OpenMptSoundLibrary::MIDASloadModule(const std::string& fileName) {
                 }
             }
         }
-        if (NextModule == 0) NextModule = 1;
+        if (NextModule == 0)
+            NextModule = 1;
         while (Modules.contains(NextModule)) {
-            if (++NextModule == 0) NextModule = 1;
+            if (++NextModule == 0)
+                NextModule = 1;
         }
         const MIDASmodule handle = NextModule++;
         Modules.emplace(handle, std::move(loaded));
@@ -213,7 +245,8 @@ MIDASmodule OpenMptSoundLibrary::MIDASloadModule(const std::string& fileName) {
 bool OpenMptSoundLibrary::MIDASgetModuleInfo(MIDASmodule module, MIDASmoduleInfo* info) {
     std::lock_guard api(Api);
     const auto it = Modules.find(module);
-    if (it == Modules.end() || info == nullptr) return false;
+    if (it == Modules.end() || info == nullptr)
+        return false;
     *info = it->second->info;
     return true;
 }
@@ -246,12 +279,14 @@ MIDASmodulePlayHandle OpenMptSoundLibrary::MIDASplayModuleSection(MIDASmodule mo
     {
         std::lock_guard api(Api);
         const auto it = Modules.find(module);
-        if (it == Modules.end()) return 0;
+        if (it == Modules.end())
+            return 0;
         loaded = it->second;
         closings = Closings;
     }
     const std::uint32_t length = loaded->info.songLength;
-    if (startPos >= length) return 0;
+    if (startPos >= length)
+        return 0;
 
     // Building the play instance is a full load: done without any lock held.
     std::unique_ptr<Play> play;
@@ -268,12 +303,14 @@ MIDASmodulePlayHandle OpenMptSoundLibrary::MIDASplayModuleSection(MIDASmodule mo
     play->Loop = loopSong;
 
     std::lock_guard api(Api);
-    if (Closings != closings) return 0;  // closed meanwhile
+    if (Closings != closings)
+        return 0; // closed meanwhile
     // The caller sets the volume right after the play starts; until then the play goes on at the
     // volume set last, or, before any was set, holds its first buffer.
     play->Volume = MusicVolume.value_or(64);
     play->VolumeKnown = MusicVolume.has_value();
-    if (NextPlay == 0) NextPlay = 1;
+    if (NextPlay == 0)
+        NextPlay = 1;
     const MIDASmodulePlayHandle handle = NextPlay++;
     play->Handle = handle;
     InstallPlay(std::move(play));
@@ -286,14 +323,16 @@ MIDASmodulePlayHandle OpenMptSoundLibrary::MIDASplayModuleSection(MIDASmodule mo
 
 bool OpenMptSoundLibrary::MIDASstopModule(MIDASmodulePlayHandle playHandle) {
     std::lock_guard api(Api);
-    if (playHandle == 0 || playHandle != CurrentPlay) return false;
+    if (playHandle == 0 || playHandle != CurrentPlay)
+        return false;
     InstallPlay(nullptr);
     return true;
 }
 
 bool OpenMptSoundLibrary::MIDASsetPosition(MIDASmodulePlayHandle playHandle, int newPosition) {
     std::lock_guard api(Api);
-    if (playHandle == 0 || playHandle != CurrentPlay) return false;
+    if (playHandle == 0 || playHandle != CurrentPlay)
+        return false;
     std::lock_guard audio(Audio);
     if (!Playing || newPosition < 0 || newPosition >= Playing->Module.get_num_orders()) {
         return false;
@@ -309,13 +348,14 @@ bool OpenMptSoundLibrary::MIDASsetPosition(MIDASmodulePlayHandle playHandle, int
     return true;
 }
 
-bool OpenMptSoundLibrary::MIDASsetMusicVolume(MIDASmodulePlayHandle playHandle,
-                                              unsigned volume) {
+bool OpenMptSoundLibrary::MIDASsetMusicVolume(MIDASmodulePlayHandle playHandle, unsigned volume) {
     std::lock_guard api(Api);
-    if (playHandle == 0 || playHandle != CurrentPlay) return false;
+    if (playHandle == 0 || playHandle != CurrentPlay)
+        return false;
     MusicVolume = static_cast<int>(std::min(volume, 64u));
     std::lock_guard audio(Audio);
-    if (!Playing) return false;
+    if (!Playing)
+        return false;
     Playing->Volume = *MusicVolume;
     Playing->VolumeKnown = true;
     return true;
@@ -324,7 +364,8 @@ bool OpenMptSoundLibrary::MIDASsetMusicVolume(MIDASmodulePlayHandle playHandle,
 bool OpenMptSoundLibrary::MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle,
                                              MIDASplayStatus* status) {
     std::lock_guard api(Api);
-    if (playHandle == 0 || playHandle != CurrentPlay || status == nullptr) return false;
+    if (playHandle == 0 || playHandle != CurrentPlay || status == nullptr)
+        return false;
     // Loops first: the position published with it, or a later one, comes after.
     status->songLoopCount = Loops.load(std::memory_order_acquire);
     const std::uint64_t position = Position.load(std::memory_order_acquire);
@@ -338,7 +379,8 @@ bool OpenMptSoundLibrary::MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle,
 bool OpenMptSoundLibrary::ReadSongName(const std::string& fileName, char (&songName)[32]) {
     try {
         const WholeFile file = ReadWholeFile(fileName, kMaxModuleFileBytes);
-        if (!file.Ok()) return false;
+        if (!file.Ok())
+            return false;
         std::ostream quiet(nullptr);
         const openmpt::module module(file.bytes.data(), file.bytes.size(), quiet,
                                      {{"load.skip_samples", "1"},
@@ -371,7 +413,8 @@ void OpenMptSoundLibrary::InstallPlay(std::unique_ptr<Play> play) {
         std::swap(Playing, play);
         if (Playing) {
             PublishStatus(*Playing, 0);
-            if (Output) Output->Reset();
+            if (Output)
+                Output->Reset();
         }
     }
     // `play` now holds the previous play, destroyed here with the audio mutex free.
@@ -386,7 +429,8 @@ void OpenMptSoundLibrary::PublishStatus(const Play& play, std::uint32_t loops) {
 }
 
 bool OpenMptSoundLibrary::StartAudioSubsystem() {
-    if (!AudioStarted) AudioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!AudioStarted)
+        AudioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     return AudioStarted;
 }
 
@@ -426,14 +470,16 @@ bool OpenMptSoundLibrary::OpenDevice() {
             WarnedFallback = true;
         }
     }
-    if (Device == 0) return false;
+    if (Device == 0)
+        return false;
     SDL_PauseAudioDevice(Device, Suspended ? 1 : 0);
     return true;
 }
 
 void OpenMptSoundLibrary::CloseDevice() {
-    if (Device == 0) return;
-    SDL_CloseAudioDevice(Device);  // waits until the callback has returned
+    if (Device == 0)
+        return;
+    SDL_CloseAudioDevice(Device); // waits until the callback has returned
     Device = 0;
 }
 
@@ -455,7 +501,7 @@ void OpenMptSoundLibrary::FillAudio(std::uint8_t* stream, int length) {
         Playing->Held = true;
     } else if (Playing && !Playing->Ended) {
         Play& play = *Playing;
-        std::uint32_t loops = Loops.load(std::memory_order_relaxed);  // only we write it now
+        std::uint32_t loops = Loops.load(std::memory_order_relaxed); // only we write it now
         Output->SetVolume(play.Volume);
         try {
             while (done < frames) {

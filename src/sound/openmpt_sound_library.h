@@ -29,8 +29,9 @@ inline constexpr std::size_t kMaxModuleFileBytes = 128u * 1024 * 1024;
 // counts a loop; a song that renders nothing at all stops and plays silence.
 //
 // The sound device opens at the first play, or at a MIDASresume while something plays (never in
-// MIDASinit), in exactly the format the options ask for. When no device can be opened the library falls back to SDL's
-// "dummy" driver, which consumes sound in real time, and says so once on stderr.
+// MIDASinit), in exactly the format the options ask for. When no device can be opened the library
+// falls back to SDL's "dummy" driver, which consumes sound in real time, and says so once on
+// stderr.
 //
 // Threads: the operations may be called from any thread; they serialise on a mutex of their own
 // and none throws. SDL's audio thread renders the play, one buffer at a time under the audio

@@ -13,7 +13,9 @@ namespace {
 // Below this the filter state is inaudible; flushing it keeps denormals out of silence.
 constexpr float kDenormalFloor = 1e-20f;
 
-float Flushed(float z) { return std::abs(z) < kDenormalFloor ? 0.0f : z; }
+float Flushed(float z) {
+    return std::abs(z) < kDenormalFloor ? 0.0f : z;
+}
 
 // Scales, clamps and rounds to the nearest integer. The offsets keep the value positive, so
 // truncation rounds (half up) without a branch.
@@ -33,16 +35,16 @@ void ToU8(const float* in, std::size_t count, float scale, std::uint8_t* out) {
     }
 }
 
-}  // namespace
+} // namespace
 
 RenderPath::RenderPath(const OutputFormat& format) : Fmt(format) {
     Fmt.channels = Fmt.channels == 1 ? 1 : 2;
     const int divisor = Fmt.filterMode == 1 ? 5 : Fmt.filterMode == 2 ? 10 : 0;
     Filtering = divisor != 0 && Fmt.rate > 0;
     if (Filtering) {
-        const double w0 = 2.0 * std::numbers::pi / divisor;  // cut-off rate / divisor
+        const double w0 = 2.0 * std::numbers::pi / divisor; // cut-off rate / divisor
         const double cosW0 = std::cos(w0);
-        const double alpha = std::sin(w0) / std::numbers::sqrt2;  // sin(w0) / 2Q, Q = 1/sqrt(2)
+        const double alpha = std::sin(w0) / std::numbers::sqrt2; // sin(w0) / 2Q, Q = 1/sqrt(2)
         const double a0 = 1.0 + alpha;
         B0 = static_cast<float>((1.0 - cosW0) / 2.0 / a0);
         B1 = static_cast<float>((1.0 - cosW0) / a0);
@@ -64,7 +66,9 @@ void RenderPath::SetVolume(int volume) {
     Scale = Filtering ? full : full * gain;
 }
 
-void RenderPath::Reset() { State = {}; }
+void RenderPath::Reset() {
+    State = {};
+}
 
 void RenderPath::Filter(float* samples, std::size_t frames) {
     if (Fmt.channels == 2) {
@@ -106,14 +110,16 @@ std::size_t RenderPath::Render(openmpt::module& module, std::size_t frames, std:
         const std::size_t got = channels == 2
                                     ? module.read_interleaved_stereo(Fmt.rate, ask, Buffer.data())
                                     : module.read(Fmt.rate, ask, Buffer.data());
-        if (Filtering) Filter(Buffer.data(), got);
+        if (Filtering)
+            Filter(Buffer.data(), got);
         if (Fmt.eightBit) {
             ToU8(Buffer.data(), got * channels, Scale, out + done * frameBytes);
         } else {
             ToS16(Buffer.data(), got * channels, Scale, out + done * frameBytes);
         }
         done += got;
-        if (got < ask) break;
+        if (got < ask)
+            break;
     }
     return done;
 }
@@ -125,7 +131,8 @@ double DurationCeilingSeconds(double estimatedSeconds) {
 
 std::optional<SongDuration> MeasureDurationSeconds(std::string_view fileBytes, int rate,
                                                    std::optional<double> ceilingSeconds) {
-    if (rate <= 0) return std::nullopt;
+    if (rate <= 0)
+        return std::nullopt;
     try {
         std::ostream quiet(nullptr);
         openmpt::module module(fileBytes.data(), fileBytes.size(), quiet,
@@ -134,7 +141,8 @@ std::optional<SongDuration> MeasureDurationSeconds(std::string_view fileBytes, i
         module.set_position_order_row(0, 0);
         double ceiling = ceilingSeconds ? *ceilingSeconds
                                         : DurationCeilingSeconds(module.get_duration_seconds());
-        if (!(ceiling >= 0.0)) ceiling = 0.0;
+        if (!(ceiling >= 0.0))
+            ceiling = 0.0;
         ceiling = std::min(ceiling, kDurationHardCapSeconds);
         const auto ceilingFrames = static_cast<std::uint64_t>(std::ceil(ceiling * rate));
 
@@ -148,7 +156,8 @@ std::optional<SongDuration> MeasureDurationSeconds(std::string_view fileBytes, i
                 std::min<std::uint64_t>(kBlock, ceilingFrames + 1 - frames));
             const std::size_t got = path.Render(module, ask, scratch.data());
             frames += got;
-            if (got < ask) break;
+            if (got < ask)
+                break;
             if (frames > ceilingFrames) {
                 return SongDuration{static_cast<double>(ceilingFrames) / rate, true};
             }

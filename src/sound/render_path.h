@@ -15,11 +15,11 @@
 
 // The format of the sound output and how it is shaped.
 struct OutputFormat {
-    int rate = 44100;        // frames per second
-    int channels = 2;        // 1 (mono) or 2 (interleaved stereo, left first)
-    bool eightBit = false;   // unsigned 8-bit samples (silence 0x80), else signed 16-bit native
-    int filterMode = 0;      // 0 none, 1 less (cut-off at rate / 5), 2 more (rate / 10)
-    int volume = 64;         // 0 (silent) to 64 (full)
+    int rate = 44100;      // frames per second
+    int channels = 2;      // 1 (mono) or 2 (interleaved stereo, left first)
+    bool eightBit = false; // unsigned 8-bit samples (silence 0x80), else signed 16-bit native
+    int filterMode = 0;    // 0 none, 1 less (cut-off at rate / 5), 2 more (rate / 10)
+    int volume = 64;       // 0 (silent) to 64 (full)
 
     std::size_t BytesPerFrame() const {
         return static_cast<std::size_t>(channels) * (eightBit ? 1 : 2);
@@ -59,10 +59,10 @@ private:
     void Filter(float* samples, std::size_t frames);
 
     OutputFormat Fmt;
-    float Scale = 1.0f;  // float to output sample units, with the volume when not filtering
+    float Scale = 1.0f; // float to output sample units, with the volume when not filtering
     bool Filtering = false;
     float B0 = 1.0f, B1 = 0.0f, B2 = 0.0f, A1 = 0.0f, A2 = 0.0f;
-    float G0 = 1.0f, G1 = 0.0f, G2 = 0.0f;  // B0..B2 times the volume
+    float G0 = 1.0f, G1 = 0.0f, G2 = 0.0f; // B0..B2 times the volume
     std::array<FilterState, 2> State{};
     std::array<float, kChunkFrames * 2> Buffer{};
 };

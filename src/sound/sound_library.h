@@ -112,7 +112,8 @@ public:
     // implementation may read the name with less work, as long as both results stay the same.
     virtual bool ReadSongName(const std::string& fileName, char (&songName)[32]) {
         const MIDASmodule module = MIDASloadModule(fileName);
-        if (module == 0) return false;
+        if (module == 0)
+            return false;
         MIDASmoduleInfo info{};
         MIDASgetModuleInfo(module, &info);
         std::copy(std::begin(info.songName), std::end(info.songName), std::begin(songName));

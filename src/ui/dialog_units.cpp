@@ -17,14 +17,18 @@ int MulDiv(int value, int numerator, int denominator) {
 
 DialogUnits::DialogUnits(const QFont& font) {
     const QFontMetrics metrics(font);
-    const int alphabet =
-        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int alphabet = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     BaseX_ = (alphabet / 26 + 1) / 2;
     BaseY_ = metrics.height();
 }
 
-int DialogUnits::X(int du) const { return MulDiv(du, BaseX_, 4); }
-int DialogUnits::Y(int du) const { return MulDiv(du, BaseY_, 8); }
+int DialogUnits::X(int du) const {
+    return MulDiv(du, BaseX_, 4);
+}
+int DialogUnits::Y(int du) const {
+    return MulDiv(du, BaseY_, 8);
+}
 
 QRect DialogUnits::Rect(int x, int y, int w, int h) const {
     return {X(x), Y(y), X(w), Y(h)};
@@ -45,6 +49,7 @@ QFont LogicalFont(const char* face, int height) {
     // Largest pixel size whose cell height does not exceed the requested height.
     int size = height;
     font.setPixelSize(size);
-    while (size > 1 && QFontMetrics(font).height() > height) font.setPixelSize(--size);
+    while (size > 1 && QFontMetrics(font).height() > height)
+        font.setPixelSize(--size);
     return font;
 }

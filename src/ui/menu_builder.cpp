@@ -37,9 +37,11 @@ QMenu* BuildMenu(std::span<const MenuItemRow> items, QWidget* parent,
 }
 
 QAction* FindMenuAction(const QMenu* menu, int id) {
-    if (menu == nullptr) return nullptr;
+    if (menu == nullptr)
+        return nullptr;
     for (QAction* action : menu->actions()) {
-        if (!action->isSeparator() && action->data().toInt() == id) return action;
+        if (!action->isSeparator() && action->data().toInt() == id)
+            return action;
     }
     return nullptr;
 }

@@ -1,7 +1,6 @@
 // The main frame with its lower frames (docking, minimising, menus), the instruments dialog and
 // the Qt tray adapter, on the offscreen platform with a recording sound library.
 
-#include "settings/binary_config.h"
 #include "app/qt_tray_icon.h"
 #include "app/tdisk_frame_window.h"
 #include "app/tinstr_frame_window.h"
@@ -9,6 +8,7 @@
 #include "engine/lp_midas_player.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_tables.h"
+#include "settings/binary_config.h"
 #include "support/fake_tray_icon.h"
 #include "support/recording_sound_library.h"
 #include "ui/auxiliary/tinstr_dialog.h"
@@ -19,10 +19,10 @@
 #include "ui/playlist/tdisk_dialog.h"
 
 #include <QAction>
+#include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 

@@ -1,12 +1,12 @@
 // The application's start-up and every way out: in process (command 1100, closing the main
 // frame, the splash) and with the real program (the signals).
 
-#include "settings/binary_config.h"
 #include "app/exit_signals.h"
 #include "app/tmain_app.h"
 #include "engine/lp_midas_player.h"
 #include "platform/binary_value_store.h"
 #include "resources/command_ids.h"
+#include "settings/binary_config.h"
 #include "support/recording_sound_library.h"
 #include "ui/main/tmain_dialog.h"
 #include "ui/main_frame.h"
@@ -295,12 +295,12 @@ void MainAppTest::SignalsFromStartToExitTakeTheOrderlyWay() {
     TemporaryWorkingDirectory cwd;
     const QByteArray config = QFile::encodeName(cwd.File(QStringLiteral("config")));
     const QByteArray home = QFile::encodeName(cwd.Path());
-    std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen",
-                                            "SDL_AUDIODRIVER=dummy",
+    std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy",
                                             "HOME=" + home.toStdString(),
                                             "XDG_CONFIG_HOME=" + config.toStdString()};
     std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
     envp.push_back(nullptr);
     char program[] = VORKALIN_PROGRAM;
     char* argv[] = {program, nullptr};
@@ -345,8 +345,10 @@ void MainAppTest::SettingsProblemsAreSaid_data() {
     QTest::addColumn<QString>("said");
     // A FIFO in the settings file's place would block the start for ever if it were opened
     // like a file; it is left as it is.
-    QTest::newRow("settings file is a FIFO") << 0 << QStringLiteral(
-        "/BinaryConfig could not be read (not a regular file); they are left as they are");
+    QTest::newRow("settings file is a FIFO")
+        << 0
+        << QStringLiteral(
+               "/BinaryConfig could not be read (not a regular file); they are left as they are");
     QTest::newRow("settings folder cannot be made")
         << 1 << QStringLiteral("cannot save the settings to ");
 }

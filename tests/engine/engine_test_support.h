@@ -17,8 +17,7 @@
 
 // Names each case of a table of cases after its `label`.
 struct ByLabel {
-    template <class Case>
-    std::string operator()(const testing::TestParamInfo<Case>& row) const {
+    template <class Case> std::string operator()(const testing::TestParamInfo<Case>& row) const {
         return row.param.label;
     }
 };
@@ -30,7 +29,8 @@ protected:
 
     // Adds entries /mods/0.mod, /mods/1.mod, ... named "Tune 0", "Tune 1", ...
     void AddEntries(int count) {
-        for (int i = 0; i < count; ++i) Player.AddEntry(PathOf(i), "Tune " + std::to_string(i));
+        for (int i = 0; i < count; ++i)
+            Player.AddEntry(PathOf(i), "Tune " + std::to_string(i));
     }
     static std::string PathOf(int i) { return "/mods/" + std::to_string(i) + ".mod"; }
 
@@ -45,7 +45,6 @@ protected:
     RecordingSoundLibrary Library;
     lpMIDASPlayer Player{Library};
 };
-
 
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -32,8 +32,8 @@ TEST(PlayRules, SettingAnOrderClearsTheOthersClearingOneLeavesThem) {
         {"01001", PlayOrder::Backward, true, "00101"},
         {"00101", PlayOrder::Shuffle, true, "10001"},
         {"10000", PlayOrder::Forward, true, "01000"},
-        {"01010", PlayOrder::Forward, true, "01010"},  // already set: stays, Repeat 1 untouched
-        {"01001", PlayOrder::Forward, false, "00001"}, // no order at all afterwards
+        {"01010", PlayOrder::Forward, true, "01010"},   // already set: stays, Repeat 1 untouched
+        {"01001", PlayOrder::Forward, false, "00001"},  // no order at all afterwards
         {"11100", PlayOrder::Backward, false, "11000"}, // a damaged state is only cleared
         {"11100", PlayOrder::Backward, true, "00100"},
     };
@@ -49,8 +49,7 @@ TEST(PlayRules, DirectionAndWrapFollowTheModes) {
         AdvanceDirection direction;
         AdvanceWrap wrap;
     } cases[] = {
-        {"01001", adNext, wmWrap},
-        {"00100", adPrevious, wmClampStop},
+        {"01001", adNext, wmWrap},          {"00100", adPrevious, wmClampStop},
         {"00000", adPrevious, wmClampStop}, // no order: backwards
         {"10010", adRandom, wmClampStop},   // Shuffle outranks Repeat 1
         {"01011", adSame, wmWrap},          // Repeat 1 outranks the order

@@ -106,9 +106,8 @@ TEST_F(EngineTest, PlayOnAStoppedModuleStartsAtTheGivenPosition) {
     Player.SetVolume(40); // stored only: nothing plays
     Library.ClearCalls();
     Player.Play(5);
-    EXPECT_THAT(Library.Calls(),
-                ElementsAre("MIDASplayModuleSection(1,5,19,0,1)", "MIDASsetMusicVolume(3,40)",
-                            "MIDASgetPlayStatus(3)"));
+    EXPECT_THAT(Library.Calls(), ElementsAre("MIDASplayModuleSection(1,5,19,0,1)",
+                                             "MIDASsetMusicVolume(3,40)", "MIDASgetPlayStatus(3)"));
 }
 
 TEST_F(EngineTest, StopEndsPlaybackAndKeepsTheModuleLoaded) {
@@ -141,7 +140,8 @@ class PauseTest : public PlayerTest, public testing::WithParamInterface<PauseCas
 TEST_P(PauseTest, PauseSuspendsOnlyWhilePlayingAndResumeAlwaysResumes) {
     AddEntries(1);
     Player.PlayAt(0);
-    if (!GetParam().playing) Player.Stop();
+    if (!GetParam().playing)
+        Player.Stop();
     Library.ClearCalls();
 
     Player.Pause();
@@ -182,7 +182,8 @@ class PositionTest : public PlayerTest, public testing::WithParamInterface<Posit
 TEST_P(PositionTest, PositionIsKeptInsideTheSongAndSentOnlyWhilePlaying) {
     AddEntries(1); // the default module has 20 arrangement positions
     Player.PlayAt(0);
-    if (!GetParam().playing) Player.Stop();
+    if (!GetParam().playing)
+        Player.Stop();
     Library.ClearCalls();
     Player.SetPosition(GetParam().requested);
     if (GetParam().sent) {
@@ -242,8 +243,9 @@ TEST_F(EngineTest, ARefusedPlayLeavesPlayingClear) {
     Player.SetVolume(30);
     Library.SetPlayFails(true);
     Player.PlayAt(0);
-    EXPECT_THAT(Library.Calls(), ElementsAre("MIDASloadModule(/mods/0.mod)", "MIDASgetModuleInfo(1)",
-                                             "MIDASplayModuleSection(1,0,19,0,1)"));
+    EXPECT_THAT(Library.Calls(),
+                ElementsAre("MIDASloadModule(/mods/0.mod)", "MIDASgetModuleInfo(1)",
+                            "MIDASplayModuleSection(1,0,19,0,1)"));
     EXPECT_EQ(Player.GetState(), psLoaded);
 }
 
@@ -283,9 +285,10 @@ TEST_F(EngineTest, PlayEntryOfThePlayingEntryRestartsItFromTheStart) {
     Library.ClearCalls();
     Player.PlayEntry(Player.EntryAt(0));
     EXPECT_THAT(Library.Calls(),
-                ElementsAre("MIDASstopModule(2)", "MIDASfreeModule(1)", "MIDASloadModule(/mods/0.mod)",
-                            "MIDASgetModuleInfo(3)", "MIDASplayModuleSection(3,0,19,0,1)",
-                            "MIDASsetMusicVolume(4,0)", "MIDASgetPlayStatus(4)"));
+                ElementsAre("MIDASstopModule(2)", "MIDASfreeModule(1)",
+                            "MIDASloadModule(/mods/0.mod)", "MIDASgetModuleInfo(3)",
+                            "MIDASplayModuleSection(3,0,19,0,1)", "MIDASsetMusicVolume(4,0)",
+                            "MIDASgetPlayStatus(4)"));
 }
 
 TEST_F(EngineTest, PollAtTheSongsEndStopsAndAdvancesByTheAutoDirection) {
@@ -319,7 +322,8 @@ TEST_F(EngineTest, PollDoesNothingWhileStoppedAndIgnoresAMissingStatus) {
     Library.MIDASstopModule(Library.LastPlayHandle());
     Library.ClearCalls();
     Player.Poll();
-    EXPECT_THAT(Library.Calls(), ElementsAre(Call("MIDASgetPlayStatus", {Library.LastPlayHandle()})));
+    EXPECT_THAT(Library.Calls(),
+                ElementsAre(Call("MIDASgetPlayStatus", {Library.LastPlayHandle()})));
     EXPECT_EQ(Player.GetPosition(), 4);
     EXPECT_EQ(Player.GetRow(), 10);
     EXPECT_EQ(Player.GetCurrentIndex(), 0);
@@ -385,8 +389,9 @@ TEST_F(EngineTest, InstrumentNamesComeRawFromTheLoadedModule) {
     EXPECT_EQ(Player.GetInstrumentName(0), "Bass \x82");
     EXPECT_EQ(Player.GetInstrumentName(1), std::string(31, 'x'));
     EXPECT_EQ(Player.GetInstrumentName(2), "");
-    EXPECT_THAT(Library.Calls(), ElementsAre("MIDASgetInstrumentInfo(1,0)", "MIDASgetInstrumentInfo(1,1)",
-                                             "MIDASgetInstrumentInfo(1,2)"));
+    EXPECT_THAT(Library.Calls(),
+                ElementsAre("MIDASgetInstrumentInfo(1,0)", "MIDASgetInstrumentInfo(1,1)",
+                            "MIDASgetInstrumentInfo(1,2)"));
 }
 
 TEST_F(EngineTest, GettersAnswerZeroWithoutCurrentEntry) {
@@ -396,9 +401,9 @@ TEST_F(EngineTest, GettersAnswerZeroWithoutCurrentEntry) {
     Player.Poll();
     ASSERT_EQ(Player.GetPosition(), 4);
     Player.RemoveAt(0);
-    for (int value : {Player.GetPosition(), Player.GetPattern(), Player.GetRow(),
-                      Player.GetSongLength(), Player.GetNumPatterns(), Player.GetNumInstruments(),
-                      Player.GetNumChannels()})
+    for (int value :
+         {Player.GetPosition(), Player.GetPattern(), Player.GetRow(), Player.GetSongLength(),
+          Player.GetNumPatterns(), Player.GetNumInstruments(), Player.GetNumChannels()})
         EXPECT_EQ(value, 0);
 }
 
@@ -407,8 +412,12 @@ TEST_F(EngineTest, StateBitsAreSetAndClearedOneByOne) {
         bool on;
         PlayStateFlag bits;
         int state;
-    } steps[] = {{true, psLoaded, 1},  {true, psPaused, 5},   {true, psPlaying, 7},
-                 {false, psLoaded, 6}, {false, psPaused | psPlaying, 0}, {true, psLoaded | psPaused | psPlaying, 7}};
+    } steps[] = {{true, psLoaded, 1},
+                 {true, psPaused, 5},
+                 {true, psPlaying, 7},
+                 {false, psLoaded, 6},
+                 {false, psPaused | psPlaying, 0},
+                 {true, psLoaded | psPaused | psPlaying, 7}};
     for (const auto& step : steps) {
         Player.ChangeState(step.on, step.bits);
         EXPECT_EQ(Player.GetState(), step.state);

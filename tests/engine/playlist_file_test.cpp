@@ -63,7 +63,8 @@ TEST_F(PlaylistFileTest, WriteListWritesOneExactLinePerEntry) {
 
 TEST_F(PlaylistFileTest, WhatWriteListWritesReadsBackTheSame) {
     for (int i = 0; i < 1000; ++i)
-        Player.AddEntry("/mods/d" + std::to_string(i % 7) + "/\xE4\xF6'" + std::to_string(i) + ".xm",
+        Player.AddEntry("/mods/d" + std::to_string(i % 7) + "/\xE4\xF6'" + std::to_string(i) +
+                            ".xm",
                         i % 3 == 0 ? "" : "Name ' " + std::to_string(i) + "'");
     const std::string file = Folder / "round.VPL";
     Player.SetListFile(file);
@@ -78,7 +79,9 @@ struct ReadCase {
 };
 
 // Test names carry the label; the bytes themselves show in a failure's message.
-void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class ReadListTest : public PlaylistFileTest, public testing::WithParamInterface<ReadCase> {};
 
@@ -94,14 +97,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CrCrLf", "'a.mod','A'\r\r\n'b.mod','B'\r\r\n", {{"a.mod", "A"}, {"b.mod", "B"}}},
         ReadCase{"LfOnly", "'a.mod','A'\n'b.mod','B'\n", {{"a.mod", "A"}, {"b.mod", "B"}}},
         ReadCase{"CrLf", "'a.mod','A'\r\n'b.mod','B'\r\n", {{"a.mod", "A"}, {"b.mod", "B"}}},
-        ReadCase{"LastLineWithoutLineFeed", "'a.mod','A'\r\r\n'b.mod','B'",
+        ReadCase{"LastLineWithoutLineFeed",
+                 "'a.mod','A'\r\r\n'b.mod','B'",
                  {{"a.mod", "A"}, {"b.mod", "B"}}},
-        ReadCase{"MissingClosingApostropheCutsTheName", "'a.mod','Title\r\r\n", {{"a.mod", "Titl"}}},
-        ReadCase{"SeparatorInsideThePathSplitsAtTheFirst", "'/x/a','b.mod','Name'\r\r\n",
+        ReadCase{
+            "MissingClosingApostropheCutsTheName", "'a.mod','Title\r\r\n", {{"a.mod", "Titl"}}},
+        ReadCase{"SeparatorInsideThePathSplitsAtTheFirst",
+                 "'/x/a','b.mod','Name'\r\r\n",
                  {{"/x/a", "b.mod','Name"}}},
-        ReadCase{"DuplicatePathKeepsTheFirstLine", "'a.mod','First'\n'a.mod','Second'\n",
+        ReadCase{"DuplicatePathKeepsTheFirstLine",
+                 "'a.mod','First'\n'a.mod','Second'\n",
                  {{"a.mod", "First"}}},
-        ReadCase{"LinesWithoutSeparatorAreSkipped", "\n\r\nrubbish\n'a.mod' 'A'\n'b.mod','B'\n\n",
+        ReadCase{"LinesWithoutSeparatorAreSkipped",
+                 "\n\r\nrubbish\n'a.mod' 'A'\n'b.mod','B'\n\n",
                  {{"b.mod", "B"}}},
         ReadCase{"SeparatorEndingTheLineGivesAnEmptyName", "'a.mod','\n", {{"a.mod", ""}}},
         ReadCase{"CarriageReturnsInsideALineAreDropped", "'a\r.mod','A\rB'\n", {{"a.mod", "AB"}}},
@@ -116,8 +124,8 @@ TEST_F(PlaylistFileTest, ReadListAppendsAndSkipsPathsThatArePresent) {
     const std::string file = Folder / "in.VPL";
     WriteBytes(file, "'a.mod','A'\r\r\n'b.mod','B'\r\r\n'c.mod','C'\r\r\n");
     Player.ReadList(file);
-    EXPECT_THAT(Entries(), ElementsAre(Entry{"b.mod", "Kept"}, Entry{"a.mod", "A"},
-                                       Entry{"c.mod", "C"}));
+    EXPECT_THAT(Entries(),
+                ElementsAre(Entry{"b.mod", "Kept"}, Entry{"a.mod", "A"}, Entry{"c.mod", "C"}));
     EXPECT_EQ(Player.GetListFile(), file);
     EXPECT_THAT(Library.Calls(), IsEmpty());
 }
@@ -239,7 +247,8 @@ TEST_F(FailedWriteTest, AFolderInThePlaceOfTheFileIsReported) {
 }
 
 TEST_F(FailedWriteTest, AFolderWithoutWritePermissionIsReported) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into any folder";
     ::chmod(Folder.Path.c_str(), 0555);
     Player.SetListFile(Old);
     const FileWriteResult result = Player.WriteList();

@@ -98,13 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
         RemoveCase{"RemoveAtLast", [](lpMIDASPlayer& p) { p.RemoveAt(3); }, {0, 1, 2}},
         RemoveCase{"RemoveAtMinusOne", [](lpMIDASPlayer& p) { p.RemoveAt(-1); }, {0, 1, 2, 3}},
         RemoveCase{"RemoveAtCount", [](lpMIDASPlayer& p) { p.RemoveAt(4); }, {0, 1, 2, 3}},
-        RemoveCase{"RemoveByPath", [](lpMIDASPlayer& p) { p.RemoveByPath("/mods/2.mod"); },
-                   {0, 1, 3}},
+        RemoveCase{
+            "RemoveByPath", [](lpMIDASPlayer& p) { p.RemoveByPath("/mods/2.mod"); }, {0, 1, 3}},
         RemoveCase{"RemoveByPathMissing",
-                   [](lpMIDASPlayer& p) { p.RemoveByPath("/mods/2.MOD"); }, {0, 1, 2, 3}},
+                   [](lpMIDASPlayer& p) { p.RemoveByPath("/mods/2.MOD"); },
+                   {0, 1, 2, 3}},
         RemoveCase{"RemoveByNameTakesTheFirst",
-                   [](lpMIDASPlayer& p) { p.RemoveByName("Tune 1"); }, {0, 2, 3}},
-        RemoveCase{"RemoveByNameMissing", [](lpMIDASPlayer& p) { p.RemoveByName("Tune 9"); },
+                   [](lpMIDASPlayer& p) { p.RemoveByName("Tune 1"); },
+                   {0, 2, 3}},
+        RemoveCase{"RemoveByNameMissing",
+                   [](lpMIDASPlayer& p) { p.RemoveByName("Tune 9"); },
                    {0, 1, 2, 3}},
         RemoveCase{"RemoveNull", [](lpMIDASPlayer& p) { p.Remove(nullptr); }, {0, 1, 2, 3}},
         RemoveCase{"RemoveLooseEntryWithAListedPath",
@@ -196,8 +199,9 @@ TEST_F(PlaylistTest, ReadModuleNameTakesTheTitleOverAndLeavesTheEngineAlone) {
     EXPECT_EQ(broken->GetModuleName(), "No track info available");
     const std::string handle = std::to_string(Library.LastModuleHandle());
     EXPECT_THAT(Library.Calls(),
-                ElementsAre("MIDASloadModule(/mods/title.mod)", "MIDASgetModuleInfo(" + handle + ")",
-                            "MIDASfreeModule(" + handle + ")", "MIDASloadModule(/mods/broken.mod)"));
+                ElementsAre("MIDASloadModule(/mods/title.mod)",
+                            "MIDASgetModuleInfo(" + handle + ")", "MIDASfreeModule(" + handle + ")",
+                            "MIDASloadModule(/mods/broken.mod)"));
     EXPECT_EQ(Player.GetCurrent(), Player.EntryAt(0));
     EXPECT_EQ(Player.GetState(), state);
     EXPECT_EQ(Library.LiveModuleCount(), 1);

@@ -34,7 +34,8 @@ TEST_P(AdvanceTest, MovesByDirectionAndWrapMode) {
     AddEntries(c.count);
     if (c.current != None) {
         Player.PlayAt(c.current);
-        if (!c.playing) Player.Stop();
+        if (!c.playing)
+            Player.Stop();
     }
     Library.ClearCalls();
 
@@ -54,8 +55,9 @@ TEST_P(AdvanceTest, MovesByDirectionAndWrapMode) {
     });
     EXPECT_EQ(started, c.startsPlay);
     if (c.startsPlay) {
-        EXPECT_THAT(calls, Contains(StartsWith("MIDASplayModuleSection(" +
-                                               std::to_string(Library.LastModuleHandle()) + ",0,")));
+        EXPECT_THAT(calls,
+                    Contains(StartsWith("MIDASplayModuleSection(" +
+                                        std::to_string(Library.LastModuleHandle()) + ",0,")));
     }
     EXPECT_EQ(Player.HasState(psPlaying), c.playingAfter);
 }
@@ -66,14 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
     Sequencing, AdvanceTest,
     testing::Values(
         AdvanceCase{"EmptyList", 0, None, false, adNext, wmWrap, N, false, false, false},
-        AdvanceCase{"NextOnLastClampStopStopped", 5, 4, false, adNext, wmClampStop, 4, false,
-                    false, false},
+        AdvanceCase{"NextOnLastClampStopStopped", 5, 4, false, adNext, wmClampStop, 4, false, false,
+                    false},
         AdvanceCase{"NextOnLastClampPlayStopped", 5, 4, false, adNext, wmClampPlay, 4, false, true,
                     true},
         AdvanceCase{"NextOnLastWrap", 5, 4, true, adNext, wmWrap, 0, true, true, true},
         AdvanceCase{"PreviousOnFirstWrap", 5, 0, true, adPrevious, wmWrap, 4, true, true, true},
-        AdvanceCase{"PreviousOnFirstClampStopPlayingGoesOn", 5, 0, true, adPrevious, wmClampStop,
-                    0, false, false, true},
+        AdvanceCase{"PreviousOnFirstClampStopPlayingGoesOn", 5, 0, true, adPrevious, wmClampStop, 0,
+                    false, false, true},
         AdvanceCase{"PreviousOnFirstClampStopStoppedStaysStopped", 5, 0, false, adPrevious,
                     wmClampStop, 0, false, false, false},
         AdvanceCase{"PreviousOnFirstClampPlayPlayingGoesOn", 5, 0, true, adPrevious, wmClampPlay, 0,
@@ -89,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                     true, true},
         AdvanceCase{"SameWithoutCurrentClampStopLoadsWithoutPlaying", 5, None, false, adSame,
                     wmClampStop, 4, true, false, false},
-        AdvanceCase{"SameWhileStoppedPlaysFromTheStart", 5, 2, false, adSame, wmClampStop, 2,
-                    false, true, true},
+        AdvanceCase{"SameWhileStoppedPlaysFromTheStart", 5, 2, false, adSame, wmClampStop, 2, false,
+                    true, true},
         AdvanceCase{"SameWhilePlayingGoesOn", 5, 2, true, adSame, wmWrap, 2, false, false, true},
         AdvanceCase{"OneEntryNextWrapWhilePlayingChangesNothing", 1, 0, true, adNext, wmWrap, 0,
                     false, false, true},
@@ -118,7 +120,8 @@ TEST_F(PlayerTest, RandomDrawsOneValueOfTheRuntimeGeneratorPerAdvance) {
     for (unsigned seed : {1u, 42u, 20240601u}) {
         std::srand(seed);
         std::vector<int> expected;
-        for (int i = 0; i < 25; ++i) expected.push_back(std::rand() % Count);
+        for (int i = 0; i < 25; ++i)
+            expected.push_back(std::rand() % Count);
 
         std::srand(seed);
         for (int i = 0; i < 25; ++i) {

@@ -175,10 +175,12 @@ TEST(AtomicWrite, TheUmaskNeverChangesWhileWriting) {
         const std::string path = folder / "probe";
         while (!done.load()) {
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-            if (fd < 0) continue;
+            if (fd < 0)
+                continue;
             struct stat st {};
             ::fstat(fd, &st);
-            if ((st.st_mode & 0002) != 0) ++worldWritable;
+            if ((st.st_mode & 0002) != 0)
+                ++worldWritable;
             ::close(fd);
             ::unlink(path.c_str());
         }

@@ -1,15 +1,15 @@
-#include "settings/binary_config.h"
 #include "platform/binary_value_store.h"
+#include "settings/binary_config.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
-#include <pwd.h>
-#include <unistd.h>
 #include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
@@ -54,7 +54,8 @@ std::size_t EntriesIn(const fs::path& folder) {
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : Name_(name) {
-        if (const char* old = std::getenv(name)) Old_ = old;
+        if (const char* old = std::getenv(name))
+            Old_ = old;
         if (value != nullptr)
             ::setenv(name, value, 1);
         else
@@ -80,12 +81,13 @@ TEST(BinaryConfig, DefaultsSitAtTheirOffsets) {
     const std::string b = Bytes(Defaults("/home/user/mods"));
     ASSERT_EQ(b.size(), 349u);
     const std::pair<std::size_t, std::int32_t> expected[] = {
-        {0x000, 0},  {0x004, 0},   {0x008, 0},   {0x00C, 0},   {0x010, 1},   {0x014, 0},
-        {0x018, 0},  {0x01C, 64},  {0x020, 0},   {0x024, 0},   {0x028, 1},   {0x02C, 0},
-        {0x030, 1},  {0x034, 0},   {0x038, 1},   {0x140, 0},   {0x144, 1},   {0x148, 0},
+        {0x000, 0},   {0x004, 0},   {0x008, 0},   {0x00C, 0},   {0x010, 1}, {0x014, 0},
+        {0x018, 0},   {0x01C, 64},  {0x020, 0},   {0x024, 0},   {0x028, 1}, {0x02C, 0},
+        {0x030, 1},   {0x034, 0},   {0x038, 1},   {0x140, 0},   {0x144, 1}, {0x148, 0},
         {0x14D, 100}, {0x151, 100}, {0x155, 100}, {0x159, 100},
     };
-    for (const auto& [offset, value] : expected) EXPECT_EQ(ReadInt(b, offset), value) << offset;
+    for (const auto& [offset, value] : expected)
+        EXPECT_EQ(ReadInt(b, offset), value) << offset;
     EXPECT_EQ(static_cast<unsigned char>(b[0x14C]), 1);
     EXPECT_STREQ(b.data() + 0x3C, "/home/user/mods/vorKalin.VPL");
 }
@@ -274,14 +276,10 @@ const LinkCase kLinkCases[] = {
      [](const fs::path&, const fs::path&) { return std::string("../dotfiles/BinaryConfig"); },
      true},
     {"AbsoluteLink",
-     [](const fs::path&, const fs::path& dotfiles) {
-         return (dotfiles / "BinaryConfig").string();
-     },
+     [](const fs::path&, const fs::path& dotfiles) { return (dotfiles / "BinaryConfig").string(); },
      true},
     {"DanglingLinkGetsItsTargetCreated",
-     [](const fs::path&, const fs::path& dotfiles) {
-         return (dotfiles / "BinaryConfig").string();
-     },
+     [](const fs::path&, const fs::path& dotfiles) { return (dotfiles / "BinaryConfig").string(); },
      false},
 };
 
@@ -294,7 +292,8 @@ TEST_P(SettingsBehindALink, AreReadAndSavedWhereTheLinkLeads) {
     fs::create_directories(key);
     fs::create_directories(dotfiles);
     const fs::path real = dotfiles / "BinaryConfig";
-    if (GetParam().targetExists) WriteFile(real, Bytes(Changed()));
+    if (GetParam().targetExists)
+        WriteFile(real, Bytes(Changed()));
     const fs::path link = key / "BinaryConfig";
     fs::create_symlink(GetParam().target(key, dotfiles), link);
     FileBinaryValueStore store(link.string());
@@ -337,7 +336,8 @@ const UnreadableCase kUnreadableCases[] = {
 class UnreadableSettings : public ::testing::TestWithParam<UnreadableCase> {};
 
 TEST_P(UnreadableSettings, StartOnTheDefaultsAndAreNotReplaced) {
-    if (GetParam().needsNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    if (GetParam().needsNonRoot && ::geteuid() == 0)
+        GTEST_SKIP() << "root reads any file";
     TempFolder tmp;
     const fs::path file = tmp.Path / "key" / "BinaryConfig";
     fs::create_directories(file.parent_path());
@@ -373,12 +373,9 @@ TEST(BinaryConfig, ConfigHomeFallsBackToTheUserDatabase) {
         const char* home;
         std::string expected;
     } cases[] = {
-        {"/x/config", "/h", "/x/config"},
-        {nullptr, "/h", "/h/.config"},
-        {"relative", "/h", "/h/.config"},
-        {nullptr, nullptr, fromDatabase},
-        {nullptr, "", fromDatabase},
-        {"", "relative/home", fromDatabase},
+        {"/x/config", "/h", "/x/config"}, {nullptr, "/h", "/h/.config"},
+        {"relative", "/h", "/h/.config"}, {nullptr, nullptr, fromDatabase},
+        {nullptr, "", fromDatabase},      {"", "relative/home", fromDatabase},
     };
     for (const auto& c : cases) {
         ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);

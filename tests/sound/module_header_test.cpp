@@ -11,9 +11,12 @@ using namespace sound_test;
 
 std::optional<ModuleHeaderText> ReadText(Format format, std::span<const std::uint8_t> bytes) {
     switch (format) {
-    case Format::Mod: return ReadModHeaderText(bytes, 31);
-    case Format::S3m: return ReadS3mHeaderText(bytes);
-    case Format::Xm: return ReadXmHeaderText(bytes);
+    case Format::Mod:
+        return ReadModHeaderText(bytes, 31);
+    case Format::S3m:
+        return ReadS3mHeaderText(bytes);
+    case Format::Xm:
+        return ReadXmHeaderText(bytes);
     }
     return std::nullopt;
 }
@@ -49,7 +52,8 @@ TEST_P(ModuleHeaderTest, TruncatedFilesGivePrefixes) {
     for (std::size_t size = 0; size < bytes.size(); ++size) {
         const std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + size);
         const auto text = ReadText(GetParam(), prefix);
-        if (!text) continue;
+        if (!text)
+            continue;
         EXPECT_EQ(text->title, full->title) << "size " << size;
         ASSERT_LE(text->names.size(), full->names.size()) << "size " << size;
         for (std::size_t i = 0; i < text->names.size(); ++i) {
@@ -70,19 +74,19 @@ TEST(ModuleHeaderTest, ForeignBytesAreRefused) {
 // Pointers and sizes that point far outside the file end the names instead of reading there.
 TEST(ModuleHeaderTest, WildOffsetsEndTheNames) {
     auto s3m = module_writer::WriteS3m(NamedSpec());
-    const std::size_t pointers = 0x60 + 3;  // after three order bytes
-    s3m[pointers + 2] = 0xFF;               // second instrument's parapointer
+    const std::size_t pointers = 0x60 + 3; // after three order bytes
+    s3m[pointers + 2] = 0xFF;              // second instrument's parapointer
     s3m[pointers + 3] = 0xFF;
     const auto s3mText = ReadS3mHeaderText(s3m);
     ASSERT_TRUE(s3mText);
     EXPECT_EQ(s3mText->names.size(), 1u);
 
     auto xm = module_writer::WriteXm(NamedSpec());
-    xm[60] = xm[61] = xm[62] = xm[63] = 0xFF;  // header size
+    xm[60] = xm[61] = xm[62] = xm[63] = 0xFF; // header size
     const auto xmText = ReadXmHeaderText(xm);
     ASSERT_TRUE(xmText);
     EXPECT_EQ(xmText->title, "Caf\x82");
     EXPECT_TRUE(xmText->names.empty());
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,7 @@ struct Loaded {
 Loaded Load(Format format, const ModuleSpec& song) {
     std::ostream quiet(nullptr);
     openmpt::module module(module_writer::Write(format, song), quiet);
-    return {module.get_num_orders(), module.get_num_patterns(), module.get_num_channels(),
+    return {module.get_num_orders(),  module.get_num_patterns(),     module.get_num_channels(),
             module.get_num_samples(), module.get_duration_seconds(), module.get_sample_names()};
 }
 
@@ -32,7 +32,7 @@ TEST_P(ModuleWriterTest, DefaultSpecIsAShortPlayingModule) {
     EXPECT_EQ(loaded.patterns, 1);
     EXPECT_EQ(loaded.channels, 4);
     EXPECT_EQ(loaded.samples, GetParam() == Format::Mod ? 31 : 1);
-    EXPECT_NEAR(loaded.seconds, 0.48, 0.001);  // 4 rows of 6 ticks at 125 BPM
+    EXPECT_NEAR(loaded.seconds, 0.48, 0.001); // 4 rows of 6 ticks at 125 BPM
     EXPECT_EQ(loaded.sampleNames.at(0), "square");
 }
 
@@ -40,7 +40,7 @@ TEST_P(ModuleWriterTest, SpecNumbersAndTimingArriveInTheFile) {
     ModuleSpec song = ThreeOrderSong();
     song.channels = 6;
     song.tempo = 250;                   // halves every tick
-    song.patterns.push_back(Pattern{});  // stored, never played
+    song.patterns.push_back(Pattern{}); // stored, never played
     song.instruments.push_back(Instrument{"second", Instrument::SquareWave(16)});
     const Loaded loaded = Load(GetParam(), song);
     EXPECT_EQ(loaded.orders, 3);
@@ -57,4 +57,4 @@ TEST_P(ModuleWriterTest, JumpBackEndsTheSong) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, ModuleWriterTest, testing::ValuesIn(kFormats), FormatName);
 
-}  // namespace
+} // namespace

@@ -27,7 +27,7 @@ std::unique_ptr<openmpt::module> Open(const std::vector<std::uint8_t>& bytes, st
 TEST(RenderPathTest, SixteenBitMatchesLibopenmpt) {
     std::ostream quiet(nullptr);
     ModuleSpec song;
-    song.channels = 2;  // channel 0 left, channel 1 right
+    song.channels = 2; // channel 0 left, channel 1 right
     song.patterns[0].cells.push_back(Cell{0, 1, module_writer::kMiddleC + 7, 1});
     const auto bytes = module_writer::WriteXm(song);
     constexpr std::size_t kFrames = 3000;
@@ -39,9 +39,9 @@ TEST(RenderPathTest, SixteenBitMatchesLibopenmpt) {
         std::vector<std::uint8_t> out(kFrames * path.Format().BytesPerFrame());
         ASSERT_EQ(path.Render(*ours, kFrames, out.data()), kFrames);
         std::vector<std::int16_t> expected(kFrames * static_cast<std::size_t>(channels));
-        const std::size_t got = channels == 2
-                                    ? theirs->read_interleaved_stereo(44100, kFrames, expected.data())
-                                    : theirs->read(44100, kFrames, expected.data());
+        const std::size_t got =
+            channels == 2 ? theirs->read_interleaved_stereo(44100, kFrames, expected.data())
+                          : theirs->read(44100, kFrames, expected.data());
         ASSERT_EQ(got, kFrames);
         std::vector<std::int16_t> actual(expected.size());
         std::memcpy(actual.data(), out.data(), out.size());
@@ -57,7 +57,7 @@ TEST(RenderPathTest, SixteenBitMatchesLibopenmpt) {
 TEST(RenderPathTest, StopsAtTheSongEndAndLeavesTheRestAlone) {
     std::ostream quiet(nullptr);
     auto module = Open(module_writer::WriteMod(ModuleSpec{}), quiet);
-    const std::size_t songFrames = 8000 * 48 / 100;  // 0.48 s
+    const std::size_t songFrames = 8000 * 48 / 100; // 0.48 s
     RenderPath path(OutputFormat{8000, 1, true, 2, 32});
     std::vector<std::uint8_t> out(songFrames + 500, 0x11);
     EXPECT_EQ(path.Render(*module, out.size(), out.data()), songFrames);
@@ -66,7 +66,9 @@ TEST(RenderPathTest, StopsAtTheSongEndAndLeavesTheRestAlone) {
     EXPECT_EQ(path.Render(*module, 100, out.data()), 0u);
 }
 
-std::string Bytes(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string Bytes(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 // One pattern of 4 rows at speed 31, tempo 32: 4 * 31 ticks of 2.5 / 32 s, 9.6875 s.
 ModuleSpec SlowSong() {
@@ -117,9 +119,9 @@ TEST(MeasureDurationTest, StopsAtTheCeiling) {
         bool reached;
     };
     const std::string song = Bytes(module_writer::WriteXm(SlowSong()));
-    for (const Case& c : {Case{5.0, 5.0, true}, Case{9.6, 9.6, true}, Case{0.0, 0.0, true},
-                          Case{9.6875, 9.6875, false}, Case{20.0, 9.6875, false},
-                          Case{1e12, 9.6875, false}}) {
+    for (const Case& c :
+         {Case{5.0, 5.0, true}, Case{9.6, 9.6, true}, Case{0.0, 0.0, true},
+          Case{9.6875, 9.6875, false}, Case{20.0, 9.6875, false}, Case{1e12, 9.6875, false}}) {
         SCOPED_TRACE(c.ceiling);
         const auto duration = MeasureDurationSeconds(song, 8000, c.ceiling);
         ASSERT_TRUE(duration);
@@ -133,13 +135,13 @@ TEST(MeasureDurationTest, CeilingFollowsTheEstimateWithinBounds) {
         double estimate;
         double ceiling;
     };
-    for (const Case& c : {Case{0.0, 600.0}, Case{360.0, 600.0}, Case{400.0, 660.0},
-                          Case{1000.2, 1561.0}, Case{9560.0, 14400.0}, Case{1e9, 14400.0},
-                          Case{-5.0, 600.0}, Case{std::nan(""), 600.0},
-                          Case{std::numeric_limits<double>::infinity(), 600.0}}) {
+    for (const Case& c :
+         {Case{0.0, 600.0}, Case{360.0, 600.0}, Case{400.0, 660.0}, Case{1000.2, 1561.0},
+          Case{9560.0, 14400.0}, Case{1e9, 14400.0}, Case{-5.0, 600.0}, Case{std::nan(""), 600.0},
+          Case{std::numeric_limits<double>::infinity(), 600.0}}) {
         SCOPED_TRACE(c.estimate);
         EXPECT_EQ(DurationCeilingSeconds(c.estimate), c.ceiling);
     }
 }
 
-}  // namespace
+} // namespace

@@ -5,9 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <libopenmpt/libopenmpt.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <libopenmpt/libopenmpt.hpp>
 
 #include "sound/openmpt_sound_library.h"
 #include "sound_test_support.h"
@@ -16,7 +16,9 @@ namespace {
 
 using namespace sound_test;
 
-std::string Text(const char* field) { return std::string(field, ::strnlen(field, 32)); }
+std::string Text(const char* field) {
+    return std::string(field, ::strnlen(field, 32));
+}
 
 class ModuleInfoTest : public testing::TestWithParam<Format> {
 protected:
@@ -168,13 +170,13 @@ TEST(SoundLibraryTest, OptionsOutsideTheirRangesAreRefused) {
         bool accepted;
     };
     const Row rows[] = {
-        {MIDAS_OPTION_MIXRATE, 8000, true},       {MIDAS_OPTION_MIXRATE, 44100, true},
-        {MIDAS_OPTION_MIXRATE, 7999, false},      {MIDAS_OPTION_MIXRATE, 44101, false},
-        {MIDAS_OPTION_OUTPUTMODE, 5, true},       {MIDAS_OPTION_OUTPUTMODE, 6, true},
-        {MIDAS_OPTION_OUTPUTMODE, 9, true},       {MIDAS_OPTION_OUTPUTMODE, 10, true},
-        {MIDAS_OPTION_OUTPUTMODE, 7, false},      {MIDAS_OPTION_FILTERMODE, 0, true},
-        {MIDAS_OPTION_FILTERMODE, 2, true},       {MIDAS_OPTION_FILTERMODE, 3, false},
-        {MIDAS_OPTION_FILTERMODE, -1, false},     {3, 0, false},
+        {MIDAS_OPTION_MIXRATE, 8000, true},   {MIDAS_OPTION_MIXRATE, 44100, true},
+        {MIDAS_OPTION_MIXRATE, 7999, false},  {MIDAS_OPTION_MIXRATE, 44101, false},
+        {MIDAS_OPTION_OUTPUTMODE, 5, true},   {MIDAS_OPTION_OUTPUTMODE, 6, true},
+        {MIDAS_OPTION_OUTPUTMODE, 9, true},   {MIDAS_OPTION_OUTPUTMODE, 10, true},
+        {MIDAS_OPTION_OUTPUTMODE, 7, false},  {MIDAS_OPTION_FILTERMODE, 0, true},
+        {MIDAS_OPTION_FILTERMODE, 2, true},   {MIDAS_OPTION_FILTERMODE, 3, false},
+        {MIDAS_OPTION_FILTERMODE, -1, false}, {3, 0, false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(library.MIDASsetOption(row.option, row.value), row.accepted)
@@ -184,7 +186,7 @@ TEST(SoundLibraryTest, OptionsOutsideTheirRangesAreRefused) {
 
 TEST(SoundLibraryTest, VersionNamesTheLibrariesInUse) {
     OpenMptSoundLibrary library;
-    std::string openmpt = openmpt::string::get("library_version");  // e.g. "0.6.9+r18817.pkg"
+    std::string openmpt = openmpt::string::get("library_version"); // e.g. "0.6.9+r18817.pkg"
     openmpt = openmpt.substr(0, openmpt.find_first_of("+-"));
     SDL_version sdl;
     SDL_GetVersion(&sdl);
@@ -193,7 +195,7 @@ TEST(SoundLibraryTest, VersionNamesTheLibrariesInUse) {
                   std::to_string(sdl.minor) + "." + std::to_string(sdl.patch) + ")");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -214,8 +216,9 @@ TEST(SoundLibraryTest, ReadingASongNameMatchesALoadOnEveryFile) {
                                       std::size_t{600}, std::size_t{80}, std::size_t{20}}) {
             const std::string path = dir.File(base + "-cut" + std::to_string(cut));
             EXPECT_TRUE(module_writer::SaveBytes(
-                path, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(
-                                                                     std::min(cut, bytes.size())))));
+                path, std::vector<std::uint8_t>(
+                          bytes.begin(),
+                          bytes.begin() + static_cast<long>(std::min(cut, bytes.size())))));
             files.push_back(path);
         }
         for (int variant = 0; variant < 20; ++variant) {
@@ -240,11 +243,13 @@ TEST(SoundLibraryTest, ReadingASongNameMatchesALoadOnEveryFile) {
         const bool quickOk = library.ReadSongName(path, quick);
         const MIDASmodule module = library.MIDASloadModule(path);
         EXPECT_EQ(quickOk, module != 0) << path;
-        if (module == 0) continue;
+        if (module == 0)
+            continue;
         ++loaded;
         MIDASmoduleInfo info{};
         library.MIDASgetModuleInfo(module, &info);
-        EXPECT_EQ(std::string(quick, sizeof quick), std::string(info.songName, sizeof info.songName))
+        EXPECT_EQ(std::string(quick, sizeof quick),
+                  std::string(info.songName, sizeof info.songName))
             << path;
         library.MIDASfreeModule(module);
     }

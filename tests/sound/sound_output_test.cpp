@@ -91,9 +91,11 @@ std::vector<double> Trimmed(const std::vector<double>& signal) {
 // Rising passes through zero, with a hysteresis of a tenth of the peak, per second of sound.
 double ToneHz(const std::vector<double>& untrimmed, int rate) {
     const std::vector<double> signal = Trimmed(untrimmed);
-    if (signal.empty()) return 0;
+    if (signal.empty())
+        return 0;
     double peak = 0;
-    for (double x : signal) peak = std::max(peak, std::abs(x));
+    for (double x : signal)
+        peak = std::max(peak, std::abs(x));
     const double h = peak / 10;
     int rises = 0;
     bool high = false;
@@ -135,7 +137,8 @@ TEST_P(OutputFormatTest, CapturedAudioHasTheRequestedFormat) {
     const std::uint32_t loops = status.songLoopCount;
     ASSERT_TRUE(library.MIDASresume());
     // Two more ends of the 0.48 s song: about a second of sound in the new format.
-    WaitForPlay(library, play, [&](const MIDASplayStatus& s) { return s.songLoopCount >= loops + 2; });
+    WaitForPlay(library, play,
+                [&](const MIDASplayStatus& s) { return s.songLoopCount >= loops + 2; });
     ASSERT_TRUE(library.MIDASclose());
 
     const Output defaults{44100, MIDAS_MODE_16BIT_STEREO, 2, false};
@@ -156,7 +159,7 @@ TEST_P(OutputFormatTest, CapturedAudioHasTheRequestedFormat) {
         sum += x;
     }
     EXPECT_GT(peak, 0.2);
-    EXPECT_LT(std::abs(sum / static_cast<double>(signal.size())), 0.05);  // centred
+    EXPECT_LT(std::abs(sum / static_cast<double>(signal.size())), 0.05); // centred
     if (want.eightBit) {
         // Unsigned: the wave lies around 0x80. Signed bytes would sit near 0x00 and 0xFF.
         const auto near = std::count_if(bytes.begin(), bytes.end(),
@@ -165,16 +168,16 @@ TEST_P(OutputFormatTest, CapturedAudioHasTheRequestedFormat) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, OutputFormatTest,
-    testing::Values(Output{22050, MIDAS_MODE_16BIT_STEREO, 2, false},
-                    Output{44100, MIDAS_MODE_16BIT_MONO, 1, false},
-                    Output{11025, MIDAS_MODE_8BIT_STEREO, 2, true},
-                    Output{8000, MIDAS_MODE_8BIT_MONO, 1, true}),
-    [](const testing::TestParamInfo<Output>& row) {
-        return std::to_string(row.param.rate) + (row.param.eightBit ? "_8bit" : "_16bit") +
-               (row.param.channels == 2 ? "_stereo" : "_mono");
-    });
+INSTANTIATE_TEST_SUITE_P(Modes, OutputFormatTest,
+                         testing::Values(Output{22050, MIDAS_MODE_16BIT_STEREO, 2, false},
+                                         Output{44100, MIDAS_MODE_16BIT_MONO, 1, false},
+                                         Output{11025, MIDAS_MODE_8BIT_STEREO, 2, true},
+                                         Output{8000, MIDAS_MODE_8BIT_MONO, 1, true}),
+                         [](const testing::TestParamInfo<Output>& row) {
+                             return std::to_string(row.param.rate) +
+                                    (row.param.eightBit ? "_8bit" : "_16bit") +
+                                    (row.param.channels == 2 ? "_stereo" : "_mono");
+                         });
 
 // Captures the module played from its start with the given options until its song has ended
 // `loops` times.
@@ -209,13 +212,14 @@ TEST(SoundOutputTest, VolumeZeroIsSilence) {
         const std::uint8_t zero = output.eightBit ? 0x80 : 0x00;
         EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [&](auto b) { return b == zero; }));
         // Half volume is neither silent nor as loud as full volume.
-        const auto half = Decode(CaptureFromStart(dir, {}, output, MIDAS_FILTER_NONE, 32, 1),
-                                 output);
-        const auto full = Decode(CaptureFromStart(dir, {}, output, MIDAS_FILTER_NONE, 64, 1),
-                                 output);
+        const auto half =
+            Decode(CaptureFromStart(dir, {}, output, MIDAS_FILTER_NONE, 32, 1), output);
+        const auto full =
+            Decode(CaptureFromStart(dir, {}, output, MIDAS_FILTER_NONE, 64, 1), output);
         auto peak = [](const std::vector<double>& s) {
             double p = 0;
-            for (double x : s) p = std::max(p, std::abs(x));
+            for (double x : s)
+                p = std::max(p, std::abs(x));
             return p;
         };
         EXPECT_NEAR(peak(half), peak(full) / 2, peak(full) * 0.05);
@@ -243,7 +247,8 @@ TEST(SoundOutputTest, ANewTitleNeverStartsLouderThanTheVolume) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (starts < 300 && std::chrono::steady_clock::now() < deadline) {
             player.Poll();
-            if (player.TakeTitleChanged()) ++starts;
+            if (player.TakeTitleChanged())
+                ++starts;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -255,7 +260,8 @@ TEST(SoundOutputTest, ANewTitleNeverStartsLouderThanTheVolume) {
     while (capture.read(block.data(), static_cast<std::streamsize>(block.size())) ||
            capture.gcount() > 0) {
         const auto end = block.begin() + capture.gcount();
-        loud += static_cast<std::size_t>(std::count_if(block.begin(), end, [](char b) { return b != 0; }));
+        loud += static_cast<std::size_t>(
+            std::count_if(block.begin(), end, [](char b) { return b != 0; }));
     }
     EXPECT_EQ(loud, 0u) << "bytes of sound at volume 0";
 }
@@ -274,7 +280,7 @@ double HighFrequencyShare(const std::vector<double>& signal) {
 // A module that plays noise almost two octaves up: sound up to the top of the output's range.
 ModuleSpec NoiseSong() {
     ModuleSpec song;
-    song.patterns[0].cells[0].note = module_writer::kMiddleC + 23;  // the top note of a .mod
+    song.patterns[0].cells[0].note = module_writer::kMiddleC + 23; // the top note of a .mod
     std::uint32_t seed = 12345;
     song.instruments[0].data.resize(4096);
     for (auto& sample : song.instruments[0].data) {
@@ -297,4 +303,4 @@ TEST(SoundOutputTest, FilterTakesAwayHighFrequencies) {
     EXPECT_LT(share[MIDAS_FILTER_MORE], 0.8 * share[MIDAS_FILTER_LESS]);
 }
 
-}  // namespace
+} // namespace

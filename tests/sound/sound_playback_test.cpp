@@ -38,7 +38,7 @@ TEST_P(SongLoopTest, PositionAdvancesThenTheSongLoops) {
     ASSERT_TRUE(library.MIDASinit());
     ASSERT_TRUE(library.MIDASstartBackgroundPlay(50));
     ModuleSpec song = ThreeOrderSong(GetParam().jumpBack);
-    song.speed = 6;  // every position lasts long enough to be seen at least once: 120 ms or more
+    song.speed = 6; // every position lasts long enough to be seen at least once: 120 ms or more
     const MIDASmodule module = library.MIDASloadModule(dir.Save("song", GetParam().format, song));
     ASSERT_NE(module, 0u);
     const MIDASmodulePlayHandle play = library.MIDASplayModuleSection(module, 0, 2, 0, true);
@@ -49,27 +49,27 @@ TEST_P(SongLoopTest, PositionAdvancesThenTheSongLoops) {
     MIDASplayStatus status{};
     ASSERT_TRUE(WaitFor([&] {
         status = StatusOf(library, play);
-        if (status.songLoopCount == 0) positions.insert(status.position);
+        if (status.songLoopCount == 0)
+            positions.insert(status.position);
         return status.songLoopCount != 0;
     }));
     EXPECT_EQ(positions, (std::set<std::uint32_t>{0, 1, 2}));
     EXPECT_EQ(status.songLoopCount, 1u);
-    EXPECT_LE(status.position, 1u);  // restarted at 0, may have moved on by a tick or two
+    EXPECT_LE(status.position, 1u); // restarted at 0, may have moved on by a tick or two
 
     ASSERT_TRUE(WaitFor([&] { return StatusOf(library, play).songLoopCount >= 2; }));
     EXPECT_TRUE(library.MIDASstopModule(play));
     EXPECT_FALSE(library.MIDASgetPlayStatus(play, &status));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Songs, SongLoopTest,
-    testing::Values(LoopCase{Format::Mod, false}, LoopCase{Format::S3m, false},
-                    LoopCase{Format::Xm, false}, LoopCase{Format::Mod, true},
-                    LoopCase{Format::S3m, true}, LoopCase{Format::Xm, true}),
-    [](const testing::TestParamInfo<LoopCase>& row) {
-        return std::string(module_writer::Extension(row.param.format)) +
-               (row.param.jumpBack ? "_jump_back" : "_ends");
-    });
+INSTANTIATE_TEST_SUITE_P(Songs, SongLoopTest,
+                         testing::Values(LoopCase{Format::Mod, false}, LoopCase{Format::S3m, false},
+                                         LoopCase{Format::Xm, false}, LoopCase{Format::Mod, true},
+                                         LoopCase{Format::S3m, true}, LoopCase{Format::Xm, true}),
+                         [](const testing::TestParamInfo<LoopCase>& row) {
+                             return std::string(module_writer::Extension(row.param.format)) +
+                                    (row.param.jumpBack ? "_jump_back" : "_ends");
+                         });
 
 // A song of long patterns (64 rows at speed 6: 1.5 s each) so that a position holds for a while.
 ModuleSpec LongSong() {
@@ -109,7 +109,7 @@ TEST(PlaybackTest, PlayStartsAtTheGivenPositionAndSetPositionJumps) {
     EXPECT_EQ(StatusOf(library, play).position, 1u);
     EXPECT_EQ(StatusOf(library, play).songLoopCount, 0u);
 
-    EXPECT_EQ(library.MIDASplayModuleSection(module, 4, 3, 0, true), 0u);  // past the end
+    EXPECT_EQ(library.MIDASplayModuleSection(module, 4, 3, 0, true), 0u); // past the end
 }
 
 // A second play replaces the first, whose handle then answers nothing.
@@ -134,8 +134,8 @@ TEST(PlaybackTest, NewPlayEndsThePreviousOne) {
 TEST(PlaybackTest, SuspendHoldsThePosition) {
     TempDir dir;
     OpenMptSoundLibrary library;
-    const MIDASmodule module = library.MIDASloadModule(dir.Save("song", Format::S3m,
-                                                                ThreeOrderSong()));
+    const MIDASmodule module =
+        library.MIDASloadModule(dir.Save("song", Format::S3m, ThreeOrderSong()));
     ASSERT_TRUE(library.MIDASsuspend());
     const MIDASmodulePlayHandle play = library.MIDASplayModuleSection(module, 0, 2, 0, true);
     ASSERT_NE(play, 0u);
@@ -147,7 +147,7 @@ TEST(PlaybackTest, SuspendHoldsThePosition) {
     EXPECT_TRUE(WaitFor([&] { return StatusOf(library, play).position > 0; }));
 }
 
-}  // namespace
+} // namespace
 
 // A song that renders nothing (its only arrangement entry is a skip marker) counts one loop and
 // then stays silent instead of restarting without end.
@@ -155,7 +155,7 @@ TEST(PlaybackTest, EmptySongCountsALoopAndStops) {
     TempDir dir;
     OpenMptSoundLibrary library;
     ModuleSpec song;
-    song.orders = {254};  // "+++"
+    song.orders = {254}; // "+++"
     const MIDASmodule module = library.MIDASloadModule(dir.Save("empty", Format::S3m, song));
     ASSERT_NE(module, 0u);
     const MIDASmodulePlayHandle play = library.MIDASplayModuleSection(module, 0, 0, 0, true);
@@ -174,8 +174,8 @@ TEST(PlaybackTest, FallsBackToTheDummyDriver) {
     testing::internal::CaptureStderr();
     {
         OpenMptSoundLibrary library;
-        const MIDASmodule module = library.MIDASloadModule(dir.Save("song", Format::Xm,
-                                                                    ThreeOrderSong()));
+        const MIDASmodule module =
+            library.MIDASloadModule(dir.Save("song", Format::Xm, ThreeOrderSong()));
         const MIDASmodulePlayHandle play = library.MIDASplayModuleSection(module, 0, 2, 0, true);
         ASSERT_NE(play, 0u);
         EXPECT_TRUE(WaitFor([&] { return StatusOf(library, play).position > 0; }));

@@ -20,7 +20,7 @@ TEST(SoundStressTest, OperationsWhileTheAudioThreadPlays) {
     ::setenv("SDL_DISKAUDIODELAY", "0", 1);
     TempDir dir;
     ModuleSpec song = ThreeOrderSong(true);
-    song.speed = 1;  // many song ends, so restarts happen while the other thread works
+    song.speed = 1; // many song ends, so restarts happen while the other thread works
     const std::string paths[] = {dir.Save("a", Format::Mod, song),
                                  dir.Save("b", Format::S3m, ThreeOrderSong()),
                                  dir.Save("c", Format::Xm, ModuleSpec{})};
@@ -37,8 +37,7 @@ TEST(SoundStressTest, OperationsWhileTheAudioThreadPlays) {
         std::uint32_t loops = 0;
         bool looped = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (int i = 0; i < 3000 || (!looped && std::chrono::steady_clock::now() < deadline);
-             ++i) {
+        for (int i = 0; i < 3000 || (!looped && std::chrono::steady_clock::now() < deadline); ++i) {
             if (!library.MIDASgetPlayStatus(play, &status) || status.position > 2 ||
                 status.songLoopCount < loops) {
                 ++failures;
@@ -46,7 +45,8 @@ TEST(SoundStressTest, OperationsWhileTheAudioThreadPlays) {
             loops = status.songLoopCount;
             looped = looped || loops > 0;
             library.MIDASsetMusicVolume(play, static_cast<unsigned>(i % 65));
-            if (i % 50 == 0) library.MIDASsetPosition(play, i % 3);
+            if (i % 50 == 0)
+                library.MIDASsetPosition(play, i % 3);
             if (i % 5 == 0) {
                 const MIDASmodule other = library.MIDASloadModule(paths[1 + i % 2]);
                 MIDASmoduleInfo info;
@@ -59,9 +59,9 @@ TEST(SoundStressTest, OperationsWhileTheAudioThreadPlays) {
             }
             if (i % 500 == 250) {
                 library.MIDASsuspend();
-                library.MIDASsetOption(MIDAS_OPTION_OUTPUTMODE,
-                                       i % 1000 == 250 ? MIDAS_MODE_8BIT_MONO
-                                                       : MIDAS_MODE_16BIT_STEREO);
+                library.MIDASsetOption(MIDAS_OPTION_OUTPUTMODE, i % 1000 == 250
+                                                                    ? MIDAS_MODE_8BIT_MONO
+                                                                    : MIDAS_MODE_16BIT_STEREO);
                 library.MIDASsetOption(MIDAS_OPTION_FILTERMODE, (i / 500) % 3);
                 library.MIDASresume();
             }
@@ -69,14 +69,16 @@ TEST(SoundStressTest, OperationsWhileTheAudioThreadPlays) {
                 library.MIDASstopModule(play);
                 play = library.MIDASplayModuleSection(playing, 1, 2, 0, true);
                 loops = 0;
-                if (play == 0) ++failures;
+                if (play == 0)
+                    ++failures;
             }
         }
-        if (!looped) ++failures;  // the song did end and restart meanwhile
+        if (!looped)
+            ++failures; // the song did end and restart meanwhile
     });
     user.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_TRUE(library.MIDASclose());
 }
 
-}  // namespace
+} // namespace

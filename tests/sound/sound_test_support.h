@@ -34,8 +34,7 @@ inline ModuleSpec ThreeOrderSong(bool jumpBack = false) {
     song.speed = 3;
     song.orders = {0, 1, 2};
     song.patterns = {Pattern{4, {Cell{0, 0, module_writer::kMiddleC, 1}}},
-                     Pattern{4, {Cell{0, 1, module_writer::kMiddleC + 12, 1}}},
-                     Pattern{2, {}}};
+                     Pattern{4, {Cell{0, 1, module_writer::kMiddleC + 12, 1}}}, Pattern{2, {}}};
     if (jumpBack) {
         song.patterns[2].rows = 4;
         song.patterns[2].cells.push_back(Cell{0, 0, 0, 0, Effect::PositionJump, 1});
@@ -60,10 +59,11 @@ inline bool WaitFor(const std::function<bool()>& done,
                     std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return done();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return done();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }
 
-}  // namespace sound_test
+} // namespace sound_test

@@ -9,7 +9,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Put8(Bytes& out, int value) { out.push_back(static_cast<std::uint8_t>(value)); }
+void Put8(Bytes& out, int value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+}
 
 void PutLe16(Bytes& out, unsigned value) {
     Put8(out, static_cast<int>(value & 0xFF));
@@ -39,7 +41,8 @@ void PutText(Bytes& out, const std::string& text, std::size_t size) {
 }
 
 void PadTo(Bytes& out, std::size_t size) {
-    if (out.size() < size) out.resize(size, 0);
+    if (out.size() < size)
+        out.resize(size, 0);
 }
 
 // The cells of one pattern as a full grid, with the pattern break that ends a short pattern
@@ -83,8 +86,10 @@ std::vector<Cell> GridOf(const Pattern& pattern, int channels, int fixedRows) {
 // fields for them.
 void AddInitialTiming(std::vector<Cell>& grid, int channels, int speed, int tempo) {
     std::vector<std::pair<Effect, int>> wanted;
-    if (speed != 6) wanted.emplace_back(Effect::SetSpeed, speed);
-    if (tempo != 125) wanted.emplace_back(Effect::SetTempo, tempo);
+    if (speed != 6)
+        wanted.emplace_back(Effect::SetSpeed, speed);
+    if (tempo != 125)
+        wanted.emplace_back(Effect::SetTempo, tempo);
     for (int c = 0; c < channels && !wanted.empty(); ++c) {
         Cell& cell = grid[static_cast<std::size_t>(c)];
         if (cell.effect == Effect::None) {
@@ -98,18 +103,24 @@ void AddInitialTiming(std::vector<Cell>& grid, int channels, int speed, int temp
 // Effect command and parameter in the .mod and .xm numbering.
 std::pair<int, int> ProTrackerEffect(const Cell& cell) {
     switch (cell.effect) {
-    case Effect::None: return {0, 0};
-    case Effect::SetSpeed: return {0xF, std::clamp(cell.param, 1, 31)};
-    case Effect::SetTempo: return {0xF, std::clamp(cell.param, 32, 255)};
-    case Effect::PositionJump: return {0xB, cell.param & 0xFF};
-    case Effect::PatternBreak: return {0xD, ((cell.param / 10) << 4) | (cell.param % 10)};
+    case Effect::None:
+        return {0, 0};
+    case Effect::SetSpeed:
+        return {0xF, std::clamp(cell.param, 1, 31)};
+    case Effect::SetTempo:
+        return {0xF, std::clamp(cell.param, 32, 255)};
+    case Effect::PositionJump:
+        return {0xB, cell.param & 0xFF};
+    case Effect::PatternBreak:
+        return {0xD, ((cell.param / 10) << 4) | (cell.param % 10)};
     }
     return {0, 0};
 }
 
 std::size_t PatternCount(const ModuleSpec& song) {
     std::size_t count = song.patterns.size();
-    for (int order : song.orders) count = std::max(count, static_cast<std::size_t>(order) + 1);
+    for (int order : song.orders)
+        count = std::max(count, static_cast<std::size_t>(order) + 1);
     return count;
 }
 
@@ -118,9 +129,11 @@ const Pattern& PatternOrEmpty(const ModuleSpec& song, std::size_t index) {
     return index < song.patterns.size() ? song.patterns[index] : kEmpty;
 }
 
-int ClampVolume(int volume) { return std::clamp(volume, 0, 64); }
+int ClampVolume(int volume) {
+    return std::clamp(volume, 0, 64);
+}
 
-}  // namespace
+} // namespace
 
 std::vector<std::int8_t> Instrument::SquareWave(int length, int amplitude) {
     std::vector<std::int8_t> data(static_cast<std::size_t>(std::max(length, 2)));
@@ -133,9 +146,8 @@ std::vector<std::int8_t> Instrument::SquareWave(int length, int amplitude) {
 std::vector<std::uint8_t> WriteMod(const ModuleSpec& song) {
     // Amiga periods of the three octaves, finetune 0.
     static constexpr std::array<int, 36> kPeriods = {
-        856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
-        428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
-        214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+        856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
+        302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
     const int channels = std::clamp(song.channels, 1, 32);
     Bytes out;
     PutText(out, song.title, 20);
@@ -165,7 +177,9 @@ std::vector<std::uint8_t> WriteMod(const ModuleSpec& song) {
     // so a pattern that the arrangement does not use is named in the entry after it.
     for (std::size_t i = 0; i < 128; ++i) {
         const bool spare = i == song.orders.size() && patterns > 0;
-        Put8(out, i < song.orders.size() ? song.orders[i] : spare ? static_cast<int>(patterns) - 1 : 0);
+        Put8(out, i < song.orders.size() ? song.orders[i]
+                  : spare                ? static_cast<int>(patterns) - 1
+                                         : 0);
     }
     if (channels == 4) {
         PutText(out, "M.K.", 4);
@@ -192,7 +206,8 @@ std::vector<std::uint8_t> WriteMod(const ModuleSpec& song) {
     for (std::size_t i = 0; i < std::min<std::size_t>(song.instruments.size(), 31); ++i) {
         const auto& data = song.instruments[i].data;
         const std::size_t bytes = std::min<std::size_t>(data.size() / 2, 0xFFFF) * 2;
-        for (std::size_t j = 0; j < bytes; ++j) Put8(out, data[j]);
+        for (std::size_t j = 0; j < bytes; ++j)
+            Put8(out, data[j]);
     }
     return out;
 }
@@ -204,27 +219,28 @@ std::vector<std::uint8_t> WriteS3m(const ModuleSpec& song) {
     Bytes out;
     PutText(out, song.title, 28);
     Put8(out, 0x1A);
-    Put8(out, 16);  // type: ScreamTracker 3 module
+    Put8(out, 16); // type: ScreamTracker 3 module
     PutLe16(out, 0);
     PutLe16(out, static_cast<unsigned>(song.orders.size()));
     PutLe16(out, static_cast<unsigned>(instruments));
     PutLe16(out, static_cast<unsigned>(patterns));
-    PutLe16(out, 0);       // flags
-    PutLe16(out, 0x1320);  // made with ScreamTracker 3.20
-    PutLe16(out, 2);       // unsigned samples
+    PutLe16(out, 0);      // flags
+    PutLe16(out, 0x1320); // made with ScreamTracker 3.20
+    PutLe16(out, 2);      // unsigned samples
     PutText(out, "SCRM", 4);
-    Put8(out, 64);  // global volume
+    Put8(out, 64); // global volume
     Put8(out, std::clamp(song.speed, 1, 255));
     Put8(out, std::clamp(song.tempo, 33, 255));
-    Put8(out, 0x80 | 48);  // stereo, master volume 48
-    Put8(out, 0);          // ultra-click removal
-    Put8(out, 0);          // no panning table
+    Put8(out, 0x80 | 48); // stereo, master volume 48
+    Put8(out, 0);         // ultra-click removal
+    Put8(out, 0);         // no panning table
     PadTo(out, 64);
     for (int c = 0; c < 32; ++c) {
         // Left channels 0..7 and right channels 8..15, alternating.
         Put8(out, c < channels ? ((c & 1) ? 8 + c / 2 : c / 2) : 255);
     }
-    for (int order : song.orders) Put8(out, order);
+    for (int order : song.orders)
+        Put8(out, order);
     const std::size_t pointers = out.size();
     PadTo(out, pointers + 2 * (instruments + patterns));
     auto align = [&out] { PadTo(out, (out.size() + 15) / 16 * 16); };
@@ -236,15 +252,15 @@ std::vector<std::uint8_t> WriteS3m(const ModuleSpec& song) {
         SetLe16(out, pointers + 2 * i, static_cast<unsigned>(out.size() / 16));
         const Instrument& ins = song.instruments[i];
         const auto length = static_cast<std::uint32_t>(ins.data.size());
-        Put8(out, 1);  // sample
+        Put8(out, 1); // sample
         PutText(out, "", 12);
-        PutText(out, "", 3);  // sample data pointer, set below
+        PutText(out, "", 3); // sample data pointer, set below
         PutLe32(out, length);
         PutLe32(out, 0);
         PutLe32(out, ins.loop ? length : 0);
         Put8(out, ClampVolume(ins.volume));
         Put8(out, 0);
-        Put8(out, 0);  // not packed
+        Put8(out, 0); // not packed
         Put8(out, ins.loop ? 1 : 0);
         PutLe32(out, 8363);
         PutText(out, "", 12);
@@ -255,7 +271,7 @@ std::vector<std::uint8_t> WriteS3m(const ModuleSpec& song) {
         align();
         SetLe16(out, pointers + 2 * (instruments + p), static_cast<unsigned>(out.size() / 16));
         const std::size_t start = out.size();
-        PutLe16(out, 0);  // packed length, set below
+        PutLe16(out, 0); // packed length, set below
         const std::vector<Cell> grid = GridOf(PatternOrEmpty(song, p), channels, 64);
         for (int row = 0; row < 64; ++row) {
             for (int c = 0; c < channels; ++c) {
@@ -264,13 +280,27 @@ std::vector<std::uint8_t> WriteS3m(const ModuleSpec& song) {
                 int command = 0;
                 int param = 0;
                 switch (cell.effect) {
-                case Effect::None: break;
-                case Effect::SetSpeed: command = 1; param = cell.param; break;
-                case Effect::PositionJump: command = 2; param = cell.param; break;
-                case Effect::PatternBreak: command = 3; param = cell.param; break;
-                case Effect::SetTempo: command = 20; param = cell.param; break;
+                case Effect::None:
+                    break;
+                case Effect::SetSpeed:
+                    command = 1;
+                    param = cell.param;
+                    break;
+                case Effect::PositionJump:
+                    command = 2;
+                    param = cell.param;
+                    break;
+                case Effect::PatternBreak:
+                    command = 3;
+                    param = cell.param;
+                    break;
+                case Effect::SetTempo:
+                    command = 20;
+                    param = cell.param;
+                    break;
                 }
-                if (!hasNote && command == 0) continue;
+                if (!hasNote && command == 0)
+                    continue;
                 Put8(out, c | (hasNote ? 0x20 : 0) | (command != 0 ? 0x80 : 0));
                 if (hasNote) {
                     const int n = cell.note - 1;
@@ -291,7 +321,8 @@ std::vector<std::uint8_t> WriteS3m(const ModuleSpec& song) {
         const std::size_t paragraph = out.size() / 16;
         out[instrumentAt[i] + 13] = static_cast<std::uint8_t>((paragraph >> 16) & 0xFF);
         SetLe16(out, instrumentAt[i] + 14, static_cast<unsigned>(paragraph & 0xFFFF));
-        for (std::int8_t s : song.instruments[i].data) Put8(out, s + 128);
+        for (std::int8_t s : song.instruments[i].data)
+            Put8(out, s + 128);
     }
     return out;
 }
@@ -305,16 +336,17 @@ std::vector<std::uint8_t> WriteXm(const ModuleSpec& song) {
     Put8(out, 0x1A);
     PutText(out, "FastTracker v2.00", 20);
     PutLe16(out, 0x0104);
-    PutLe32(out, 276);  // header size from here on
+    PutLe32(out, 276); // header size from here on
     PutLe16(out, static_cast<unsigned>(song.orders.size()));
     PutLe16(out, static_cast<unsigned>(song.restartPosition));
     PutLe16(out, static_cast<unsigned>(channels));
     PutLe16(out, static_cast<unsigned>(patterns));
     PutLe16(out, static_cast<unsigned>(song.instruments.size()));
-    PutLe16(out, 1);  // linear frequencies
+    PutLe16(out, 1); // linear frequencies
     PutLe16(out, static_cast<unsigned>(song.speed));
     PutLe16(out, static_cast<unsigned>(song.tempo));
-    for (std::size_t i = 0; i < 256; ++i) Put8(out, i < song.orders.size() ? song.orders[i] : 0);
+    for (std::size_t i = 0; i < 256; ++i)
+        Put8(out, i < song.orders.size() ? song.orders[i] : 0);
 
     for (std::size_t p = 0; p < patterns; ++p) {
         const Pattern& pattern = PatternOrEmpty(song, p);
@@ -332,10 +364,14 @@ std::vector<std::uint8_t> WriteXm(const ModuleSpec& song) {
             const int flags = 0x80 | (note ? 1 : 0) | (cell.instrument ? 2 : 0) |
                               (command ? 8 : 0) | (param ? 16 : 0);
             Put8(out, flags);
-            if (note) Put8(out, note);
-            if (cell.instrument) Put8(out, cell.instrument);
-            if (command) Put8(out, command);
-            if (param) Put8(out, param);
+            if (note)
+                Put8(out, note);
+            if (cell.instrument)
+                Put8(out, cell.instrument);
+            if (command)
+                Put8(out, command);
+            if (param)
+                Put8(out, param);
         }
         SetLe16(out, sizeAt, static_cast<unsigned>(out.size() - sizeAt - 2));
     }
@@ -345,22 +381,22 @@ std::vector<std::uint8_t> WriteXm(const ModuleSpec& song) {
         PutLe32(out, 263);
         PutText(out, ins.name, 22);
         Put8(out, 0);
-        PutLe16(out, 1);   // one sample
-        PutLe32(out, 40);  // sample header size
-        PadTo(out, out.size() + 96);  // every note plays sample 0
-        PadTo(out, out.size() + 96);  // no envelopes
+        PutLe16(out, 1);             // one sample
+        PutLe32(out, 40);            // sample header size
+        PadTo(out, out.size() + 96); // every note plays sample 0
+        PadTo(out, out.size() + 96); // no envelopes
         PadTo(out, out.size() + 10);
-        PadTo(out, out.size() + 4);   // no vibrato
-        PutLe16(out, 0);              // no fade-out
+        PadTo(out, out.size() + 4); // no vibrato
+        PutLe16(out, 0);            // no fade-out
         PadTo(out, out.size() + 22);
         PutLe32(out, length);
         PutLe32(out, 0);
         PutLe32(out, ins.loop ? length : 0);
         Put8(out, ClampVolume(ins.volume));
-        Put8(out, 0);                  // finetune
-        Put8(out, ins.loop ? 1 : 0);   // forward loop, 8-bit
-        Put8(out, 128);                // centre
-        Put8(out, 0);                  // relative note
+        Put8(out, 0);                // finetune
+        Put8(out, ins.loop ? 1 : 0); // forward loop, 8-bit
+        Put8(out, 128);              // centre
+        Put8(out, 0);                // relative note
         Put8(out, 0);
         PutText(out, ins.name, 22);
         std::int8_t previous = 0;
@@ -374,18 +410,24 @@ std::vector<std::uint8_t> WriteXm(const ModuleSpec& song) {
 
 std::vector<std::uint8_t> Write(Format format, const ModuleSpec& song) {
     switch (format) {
-    case Format::Mod: return WriteMod(song);
-    case Format::S3m: return WriteS3m(song);
-    case Format::Xm: return WriteXm(song);
+    case Format::Mod:
+        return WriteMod(song);
+    case Format::S3m:
+        return WriteS3m(song);
+    case Format::Xm:
+        return WriteXm(song);
     }
     return {};
 }
 
 const char* Extension(Format format) {
     switch (format) {
-    case Format::Mod: return "mod";
-    case Format::S3m: return "s3m";
-    case Format::Xm: return "xm";
+    case Format::Mod:
+        return "mod";
+    case Format::S3m:
+        return "s3m";
+    case Format::Xm:
+        return "xm";
     }
     return "";
 }
@@ -398,4 +440,4 @@ bool SaveBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) 
     return !file.fail();
 }
 
-}  // namespace module_writer
+} // namespace module_writer

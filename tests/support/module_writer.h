@@ -9,8 +9,8 @@
 // One ModuleSpec describes a song in terms all three formats share; WriteMod, WriteS3m and
 // WriteXm turn it into the bytes of a file of that format. A default ModuleSpec already makes
 // a valid module that plays a short tone for about half a second, so a test changes only what
-// it looks at. The writers check nothing: a ModuleSpec that the format cannot hold (a pattern number
-// in the arrangement without a pattern, more channels than the format allows) gives a file
+// it looks at. The writers check nothing: a ModuleSpec that the format cannot hold (a pattern
+// number in the arrangement without a pattern, more channels than the format allows) gives a file
 // that a player may refuse, which a test may want.
 namespace module_writer {
 
@@ -25,17 +25,17 @@ constexpr int kMiddleC = 13;
 // Effects the writers know, each written as the format's own command.
 enum class Effect {
     None,
-    SetSpeed,       // parameter: ticks per row (1 to 31)
-    SetTempo,       // parameter: beats per minute (32 to 255)
-    PositionJump,   // parameter: arrangement entry to continue at
-    PatternBreak,   // parameter: row of the next arrangement entry to start at
+    SetSpeed,     // parameter: ticks per row (1 to 31)
+    SetTempo,     // parameter: beats per minute (32 to 255)
+    PositionJump, // parameter: arrangement entry to continue at
+    PatternBreak, // parameter: row of the next arrangement entry to start at
 };
 
 struct Cell {
     int row = 0;
     int channel = 0;
     int note = kNoNote;
-    int instrument = 0;  // 1-based; 0 = none
+    int instrument = 0; // 1-based; 0 = none
     Effect effect = Effect::None;
     int param = 0;
 };
@@ -66,8 +66,8 @@ struct ModuleSpec {
     std::string title = "vorKalin test";
     // 4 by default; .mod holds 1 to 32 channels, .s3m 1 to 16, .xm 1 to 32.
     int channels = 4;
-    int speed = 6;    // ticks per row; .mod writes a SetSpeed into the first row when not 6
-    int tempo = 125;  // beats per minute; .mod writes a SetTempo into the first row when not 125
+    int speed = 6;   // ticks per row; .mod writes a SetSpeed into the first row when not 6
+    int tempo = 125; // beats per minute; .mod writes a SetTempo into the first row when not 125
     // The arrangement: pattern numbers in play order.
     std::vector<int> orders = {0};
     // Where the song continues when it ends (.mod and .xm store it; .s3m has no field).
@@ -87,4 +87,4 @@ const char* Extension(Format format);
 // Writes the bytes to the file at path, replacing it. Returns false when that fails.
 bool SaveBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-}  // namespace module_writer
+} // namespace module_writer

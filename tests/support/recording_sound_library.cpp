@@ -5,7 +5,9 @@
 
 namespace {
 
-std::string Num(long long value) { return std::to_string(value); }
+std::string Num(long long value) {
+    return std::to_string(value);
+}
 
 // Copies at most size - 1 bytes and always leaves a NUL after them.
 void CopyText(char* destination, std::size_t size, const std::string& text) {
@@ -18,7 +20,8 @@ void CopyText(char* destination, std::size_t size, const std::string& text) {
 
 void RecordingSoundLibrary::Record(const std::string& name, const std::vector<std::string>& args) {
     std::string line = name + "(";
-    for (std::size_t i = 0; i < args.size(); ++i) line += (i == 0 ? "" : ",") + args[i];
+    for (std::size_t i = 0; i < args.size(); ++i)
+        line += (i == 0 ? "" : ",") + args[i];
     Log.push_back(line + ")");
 }
 
@@ -76,9 +79,11 @@ bool RecordingSoundLibrary::MIDASresume() {
 
 MIDASmodule RecordingSoundLibrary::MIDASloadModule(const std::string& fileName) {
     Record("MIDASloadModule", {fileName});
-    if (Failing.count(fileName) != 0) return 0;
+    if (Failing.count(fileName) != 0)
+        return 0;
     const auto scripted = Scripted.find(fileName);
-    if (scripted == Scripted.end() && UnknownPathsFail) return 0;
+    if (scripted == Scripted.end() && UnknownPathsFail)
+        return 0;
     const MIDASmodule handle = NextHandle++;
     Modules[handle] = scripted == Scripted.end() ? Default : scripted->second;
     LastModule = handle;
@@ -88,7 +93,8 @@ MIDASmodule RecordingSoundLibrary::MIDASloadModule(const std::string& fileName) 
 bool RecordingSoundLibrary::MIDASgetModuleInfo(MIDASmodule module, MIDASmoduleInfo* info) {
     Record("MIDASgetModuleInfo", {Num(module)});
     const auto it = Modules.find(module);
-    if (it == Modules.end() || info == nullptr) return false;
+    if (it == Modules.end() || info == nullptr)
+        return false;
     CopyText(info->songName, sizeof info->songName, it->second.title);
     info->songLength = it->second.songLength;
     info->numPatterns = it->second.numPatterns;
@@ -116,14 +122,13 @@ bool RecordingSoundLibrary::MIDASfreeModule(MIDASmodule module) {
     return Modules.erase(module) != 0;
 }
 
-MIDASmodulePlayHandle RecordingSoundLibrary::MIDASplayModuleSection(MIDASmodule module,
-                                                                    unsigned startPos,
-                                                                    unsigned endPos,
-                                                                    unsigned restartPos,
-                                                                    bool loopSong) {
+MIDASmodulePlayHandle
+RecordingSoundLibrary::MIDASplayModuleSection(MIDASmodule module, unsigned startPos,
+                                              unsigned endPos, unsigned restartPos, bool loopSong) {
     Record("MIDASplayModuleSection",
            {Num(module), Num(startPos), Num(endPos), Num(restartPos), Num(loopSong)});
-    if (PlayFails || Modules.count(module) == 0) return 0;
+    if (PlayFails || Modules.count(module) == 0)
+        return 0;
     const MIDASmodulePlayHandle handle = NextHandle++;
     Plays[handle] = MIDASplayStatus{};
     LastPlay = handle;
@@ -140,8 +145,7 @@ bool RecordingSoundLibrary::MIDASsetPosition(MIDASmodulePlayHandle playHandle, i
     return Plays.count(playHandle) != 0;
 }
 
-bool RecordingSoundLibrary::MIDASsetMusicVolume(MIDASmodulePlayHandle playHandle,
-                                                unsigned volume) {
+bool RecordingSoundLibrary::MIDASsetMusicVolume(MIDASmodulePlayHandle playHandle, unsigned volume) {
     Record("MIDASsetMusicVolume", {Num(playHandle), Num(volume)});
     return Plays.count(playHandle) != 0;
 }
@@ -150,7 +154,8 @@ bool RecordingSoundLibrary::MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle,
                                                MIDASplayStatus* status) {
     Record("MIDASgetPlayStatus", {Num(playHandle)});
     const auto it = Plays.find(playHandle);
-    if (it == Plays.end() || status == nullptr) return false;
+    if (it == Plays.end() || status == nullptr)
+        return false;
     *status = it->second;
     return true;
 }

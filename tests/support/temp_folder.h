@@ -12,11 +12,13 @@ class TempFolder {
 public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vorkalin-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) Path = pattern;
+        if (::mkdtemp(pattern.data()) != nullptr)
+            Path = pattern;
     }
     ~TempFolder() {
         std::error_code ignored;
-        if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
+        if (!Path.empty())
+            std::filesystem::remove_all(Path, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

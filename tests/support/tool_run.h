@@ -27,14 +27,14 @@ inline std::string Slurp(const std::string& path) {
 // killed after `seconds` and the run ends with timeout's status. Standard output and error are
 // caught through files in `folder`; standard error goes to `stderrFd` instead when it is given.
 inline ToolRun RunTool(const std::string& folder, const std::string& program,
-                       const std::vector<std::string>& args, int seconds = 10,
-                       int stderrFd = -1) {
+                       const std::vector<std::string>& args, int seconds = 10, int stderrFd = -1) {
     const std::string outPath = folder + "/.stdout";
     const std::string errPath = folder + "/.stderr";
     std::vector<std::string> command = {"timeout", std::to_string(seconds), program};
     command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& arg : command) argv.push_back(arg.data());
+    for (std::string& arg : command)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -44,18 +44,20 @@ inline ToolRun RunTool(const std::string& folder, const std::string& program,
     if (stderrFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
     else
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
     ToolRun r;
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, "timeout", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return r;
+    if (spawned != 0)
+        return r;
     int raw = 0;
     while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
     }
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = Slurp(outPath);
-    if (stderrFd < 0) r.err = Slurp(errPath);
+    if (stderrFd < 0)
+        r.err = Slurp(errPath);
     return r;
 }

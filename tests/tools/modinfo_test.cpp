@@ -31,7 +31,8 @@ namespace {
 std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -39,7 +40,8 @@ std::vector<std::string> Lines(const std::string& text) {
 std::optional<std::string> FileBytes(const std::string& line) {
     const std::string key = "\"fileBytes\":[";
     const auto at = line.find(key);
-    if (at == std::string::npos) return std::nullopt;
+    if (at == std::string::npos)
+        return std::nullopt;
     const auto end = line.find(']', at);
     std::istringstream values(line.substr(at + key.size(), end - at - key.size()));
     std::string bytes;
@@ -180,7 +182,12 @@ TEST_F(ModinfoTest, FileNamesAreEscaped) {
         {"new\nline.xm", "new\\nline.xm", "new\\u000aline.xm", false},
         {"\x1b[31mred.xm", "\\x1b[31mred.xm", "\\u001b[31mred.xm", false},
         {"tab\tdel\x7f.xm", "tab\\tdel\\x7f.xm", "tab\\u0009del\x7f.xm", false},
-        {"csi\xc2\x9b" "2J.xm", "csi\\xc2\\x9b2J.xm", "csi\xc2\x9b" "2J.xm", false},
+        {"csi\xc2\x9b"
+         "2J.xm",
+         "csi\\xc2\\x9b2J.xm",
+         "csi\xc2\x9b"
+         "2J.xm",
+         false},
         {"bad\xff\xfe.xm", "bad\\xff\\xfe.xm", "bad\xEF\xBF\xBD\xEF\xBF\xBD.xm", true},
         {"cut\xc3.xm", "cut\\xc3.xm", "cut\xEF\xBF\xBD.xm", true},
         {"back\\slash.xm", "back\\\\slash.xm", "back\\\\slash.xm", false},
@@ -221,7 +228,8 @@ TEST(ModinfoReportTest, DurationShowsWhetherTheSongEnded) {
     for (const Case& c :
          {Case{{1.44, false}, ", duration 1.440 s, ", ",\"durationSeconds\":1.440000}"},
           Case{{600.0, true}, ", duration longer than 600 s, ", ",\"durationLongerThan\":600}"},
-          Case{{14400.0, true}, ", duration longer than 14400 s, ",
+          Case{{14400.0, true},
+               ", duration longer than 14400 s, ",
                ",\"durationLongerThan\":14400}"}}) {
         SCOPED_TRACE(c.text);
         Report r;

@@ -58,7 +58,8 @@ public:
 
 private:
     template <class T> static std::optional<T> Pop(std::deque<std::optional<T>>& queue) {
-        if (queue.empty()) return std::nullopt;
+        if (queue.empty())
+            return std::nullopt;
         std::optional<T> answer = queue.front();
         queue.pop_front();
         return answer;
@@ -126,12 +127,14 @@ private:
     QList<int> PlayingRows() const {
         QList<int> rows;
         for (int r = 0; r < Rows(); ++r)
-            if (Dialog->Model()->PictureOf(r) == TPlaylistModel::Playing) rows << r;
+            if (Dialog->Model()->PictureOf(r) == TPlaylistModel::Playing)
+                rows << r;
         return rows;
     }
     QStringList FileNames() const {
         QStringList names;
-        for (int r = 1; r < Rows(); ++r) names << Cell(r, TPlaylistModel::Filename);
+        for (int r = 1; r < Rows(); ++r)
+            names << Cell(r, TPlaylistModel::Filename);
         return names;
     }
     // Aims the context menu's commands at row `row`, as a right click there does.
@@ -190,13 +193,26 @@ void DiskDialogTest::cellTexts_data() {
     QTest::addColumn<QString>("filename");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("dots in the name") << "/mods/space.debris.mod" << "space.debris.mod" << "mod"
+    QTest::newRow("dots in the name") << "/mods/space.debris.mod"
+                                      << "space.debris.mod"
+                                      << "mod"
                                       << "/mods";
-    QTest::newRow("at the root") << "/a.xm" << "a.xm" << "xm" << "";
-    QTest::newRow("dot only in a folder") << "/my.mods/readme" << "readme" << "mods/readme"
+    QTest::newRow("at the root") << "/a.xm"
+                                 << "a.xm"
+                                 << "xm"
+                                 << "";
+    QTest::newRow("dot only in a folder") << "/my.mods/readme"
+                                          << "readme"
+                                          << "mods/readme"
                                           << "/my.mods";
-    QTest::newRow("no dot") << "/mods/tune" << "tune" << "?" << "/mods";
-    QTest::newRow("no slash") << "tune.s3m" << "tune.s3m" << "s3m" << "tune.s3m";
+    QTest::newRow("no dot") << "/mods/tune"
+                            << "tune"
+                            << "?"
+                            << "/mods";
+    QTest::newRow("no slash") << "tune.s3m"
+                              << "tune.s3m"
+                              << "s3m"
+                              << "tune.s3m";
 }
 
 void DiskDialogTest::cellTexts() {
@@ -218,7 +234,8 @@ void DiskDialogTest::emptyPlaylistShowsTheAddRow() {
     Create();
     QCOMPARE(Rows(), 1);
     QCOMPARE(Cell(0, 0), QStringLiteral("[Not in list...]"));
-    for (int column = 1; column < 4; ++column) QCOMPARE(Cell(0, column), QString());
+    for (int column = 1; column < 4; ++column)
+        QCOMPARE(Cell(0, column), QString());
     QCOMPARE(Dialog->Model()->PictureOf(0), TPlaylistModel::Folder);
     const QStringList headers = {"Filename", "Module-name", "Type", "Path"};
     for (int column = 0; column < 4; ++column)
@@ -229,7 +246,8 @@ void DiskDialogTest::emptyPlaylistShowsTheAddRow() {
 }
 
 void DiskDialogTest::markFollowsTheCurrentTitle() {
-    for (const char* name : {"a.mod", "b.mod", "c.mod"}) Player->AddEntry(MakeModule(name), "x");
+    for (const char* name : {"a.mod", "b.mod", "c.mod"})
+        Player->AddEntry(MakeModule(name), "x");
     Create();
     Player->PlayAt(1);
     Dialog->MarkCurrentTitle();
@@ -253,10 +271,14 @@ void DiskDialogTest::markFollowsTheCurrentTitle() {
 void DiskDialogTest::caption_data() {
     QTest::addColumn<QString>("listFile");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("plain") << "/music/party.VPL" << "vorKalin - [party]";
-    QTest::newRow("two dots") << "/x/a.b.VPL" << "vorKalin - [a.b]";
-    QTest::newRow("no dot") << "/lists/party" << "vorKalin - [party]";
-    QTest::newRow("dot in a folder only") << "/my.lists/party" << "vorKalin - [party]";
+    QTest::newRow("plain") << "/music/party.VPL"
+                           << "vorKalin - [party]";
+    QTest::newRow("two dots") << "/x/a.b.VPL"
+                              << "vorKalin - [a.b]";
+    QTest::newRow("no dot") << "/lists/party"
+                            << "vorKalin - [party]";
+    QTest::newRow("dot in a folder only") << "/my.lists/party"
+                                          << "vorKalin - [party]";
 }
 
 void DiskDialogTest::caption() {
@@ -325,7 +347,8 @@ void DiskDialogTest::playAndBadFileWarning() {
     QFETCH(bool, box);
     Config.WarnOnBadFile = warn;
     const std::string path = loads ? MakeModule("a.mod") : Path("bad.mod");
-    if (!loads) WriteBytes(path, "not a module");
+    if (!loads)
+        WriteBytes(path, "not a module");
     Player->AddEntry(path, "x");
     Create();
     Target(1);
@@ -340,7 +363,8 @@ void DiskDialogTest::playAndBadFileWarning() {
 }
 
 void DiskDialogTest::deleteCurrentAndOther() {
-    for (const char* name : {"a.mod", "b.mod", "c.mod"}) Player->AddEntry(MakeModule(name), "x");
+    for (const char* name : {"a.mod", "b.mod", "c.mod"})
+        Player->AddEntry(MakeModule(name), "x");
     Create();
     Player->PlayAt(1);
     Dialog->MarkCurrentTitle();
@@ -375,9 +399,8 @@ void DiskDialogTest::contextMenuGreysPlayAndDeleteOffEntries() {
         bool enabled;
     } cases[] = {{1, true}, {0, false}, {-1, false}};
     for (const auto& c : cases) {
-        const QPoint at = c.row >= 0
-                              ? list->visualRect(Dialog->Model()->index(c.row, 0)).center()
-                              : QPoint(5, list->viewport()->height() - 3);
+        const QPoint at = c.row >= 0 ? list->visualRect(Dialog->Model()->index(c.row, 0)).center()
+                                     : QPoint(5, list->viewport()->height() - 3);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(list->viewport(), &event);
         QMenu* menu = Dialog->ContextMenu();

@@ -83,20 +83,34 @@ void MainDialogCommandsTest::modeCommands_data() {
     QTest::addColumn<AdvanceDirection>("direction");
     QTest::addColumn<AdvanceWrap>("wrap");
 
-    QTest::newRow("Forward toggle stays selected") << "01001" << cmd::Forward << true << "01001" << adNext << wmWrap;
-    QTest::newRow("Backward toggle clears Forward") << "01001" << cmd::Backward << true << "00101" << adPrevious << wmWrap;
-    QTest::newRow("Shuffle toggle clears Backward") << "00100" << cmd::Shuffle << true << "10000" << adRandom << wmClampStop;
-    QTest::newRow("Forward toggle clears Shuffle") << "10000" << cmd::Forward << true << "01000" << adNext << wmClampStop;
-    QTest::newRow("Repeat 1 toggle on") << "01001" << cmd::RepeatOne << true << "01011" << adSame << wmWrap;
-    QTest::newRow("Repeat 1 under Shuffle") << "10001" << cmd::RepeatOne << true << "10011" << adRandom << wmWrap;
-    QTest::newRow("Repeat toggle off") << "01001" << cmd::Repeat << true << "01000" << adNext << wmClampStop;
-    QTest::newRow("menu Forward on Forward clears all") << "01001" << cmd::MenuForward << false << "00001" << adPrevious << wmWrap;
-    QTest::newRow("menu Shuffle on Shuffle clears all") << "10000" << cmd::MenuShuffle << false << "00000" << adPrevious << wmClampStop;
-    QTest::newRow("menu Backward from Forward") << "01001" << cmd::MenuBackward << false << "00101" << adPrevious << wmWrap;
-    QTest::newRow("menu Shuffle from Backward") << "00101" << cmd::MenuShuffle << false << "10001" << adRandom << wmWrap;
-    QTest::newRow("menu Forward from none") << "00000" << cmd::MenuForward << false << "01000" << adNext << wmClampStop;
-    QTest::newRow("menu Repeat 1 off") << "01011" << cmd::MenuRepeatOne << false << "01001" << adNext << wmWrap;
-    QTest::newRow("menu Repeat on") << "01000" << cmd::MenuRepeat << false << "01001" << adNext << wmWrap;
+    QTest::newRow("Forward toggle stays selected")
+        << "01001" << cmd::Forward << true << "01001" << adNext << wmWrap;
+    QTest::newRow("Backward toggle clears Forward")
+        << "01001" << cmd::Backward << true << "00101" << adPrevious << wmWrap;
+    QTest::newRow("Shuffle toggle clears Backward")
+        << "00100" << cmd::Shuffle << true << "10000" << adRandom << wmClampStop;
+    QTest::newRow("Forward toggle clears Shuffle")
+        << "10000" << cmd::Forward << true << "01000" << adNext << wmClampStop;
+    QTest::newRow("Repeat 1 toggle on")
+        << "01001" << cmd::RepeatOne << true << "01011" << adSame << wmWrap;
+    QTest::newRow("Repeat 1 under Shuffle")
+        << "10001" << cmd::RepeatOne << true << "10011" << adRandom << wmWrap;
+    QTest::newRow("Repeat toggle off")
+        << "01001" << cmd::Repeat << true << "01000" << adNext << wmClampStop;
+    QTest::newRow("menu Forward on Forward clears all")
+        << "01001" << cmd::MenuForward << false << "00001" << adPrevious << wmWrap;
+    QTest::newRow("menu Shuffle on Shuffle clears all")
+        << "10000" << cmd::MenuShuffle << false << "00000" << adPrevious << wmClampStop;
+    QTest::newRow("menu Backward from Forward")
+        << "01001" << cmd::MenuBackward << false << "00101" << adPrevious << wmWrap;
+    QTest::newRow("menu Shuffle from Backward")
+        << "00101" << cmd::MenuShuffle << false << "10001" << adRandom << wmWrap;
+    QTest::newRow("menu Forward from none")
+        << "00000" << cmd::MenuForward << false << "01000" << adNext << wmClampStop;
+    QTest::newRow("menu Repeat 1 off")
+        << "01011" << cmd::MenuRepeatOne << false << "01001" << adNext << wmWrap;
+    QTest::newRow("menu Repeat on")
+        << "01000" << cmd::MenuRepeat << false << "01001" << adNext << wmWrap;
 }
 
 void MainDialogCommandsTest::modeCommands() {
@@ -142,7 +156,8 @@ void MainDialogCommandsTest::modeCommands() {
     };
     for (const auto& mirror : mirrors) {
         QCOMPARE(Rig->Checked(mirror.toggle), mirror.value != 0);
-        QCOMPARE(FindMenuAction(Rig->Dialog->TrayMenu(), mirror.item)->isChecked(), mirror.value != 0);
+        QCOMPARE(FindMenuAction(Rig->Dialog->TrayMenu(), mirror.item)->isChecked(),
+                 mirror.value != 0);
     }
 }
 
@@ -186,8 +201,8 @@ void MainDialogCommandsTest::checkModeItemsMirrorsEverySetting() {
     config.DiskVisible = 0;
     config.InstrVisible = 1;
     const std::map<int, bool> expected = {
-        {cmd::MenuShuffle, false}, {cmd::MenuRepeatOne, true},   {cmd::MenuRepeat, false},
-        {cmd::MenuForward, true},  {cmd::MenuBackward, false},   {cmd::WindowDisk, false},
+        {cmd::MenuShuffle, false},      {cmd::MenuRepeatOne, true}, {cmd::MenuRepeat, false},
+        {cmd::MenuForward, true},       {cmd::MenuBackward, false}, {cmd::WindowDisk, false},
         {cmd::WindowInstruments, true},
     };
 
@@ -195,11 +210,13 @@ void MainDialogCommandsTest::checkModeItemsMirrorsEverySetting() {
     int marked = 0;
     for (const MenuPopupRow& popup : MnuMain()) {
         QMenu* menu = BuildMenu(popup.items, &owner, [](int) {});
-        for (QAction* action : menu->actions()) action->setChecked(!action->isChecked());
+        for (QAction* action : menu->actions())
+            action->setChecked(!action->isChecked());
         TMainDialog::CheckModeItems(menu, config);
         for (QAction* action : menu->actions()) {
             const auto mirror = expected.find(action->data().toInt());
-            if (mirror == expected.end()) continue;
+            if (mirror == expected.end())
+                continue;
             QCOMPARE(action->isChecked(), mirror->second);
             ++marked;
         }
@@ -212,7 +229,7 @@ void MainDialogCommandsTest::transportStateFollowsEngine_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("play");
     QTest::addColumn<bool>("stop");
-    QTest::addColumn<bool>("steps"); // "<", ">" and the position slider
+    QTest::addColumn<bool>("steps");  // "<", ">" and the position slider
     QTest::addColumn<bool>("titles"); // "<<", ">>" and "=>"
     QTest::addColumn<int>("image");
 
@@ -220,8 +237,10 @@ void MainDialogCommandsTest::transportStateFollowsEngine_data() {
     QTest::newRow("empty playlist") << "empty" << false << false << false << false << nothing;
     QTest::newRow("titles, none loaded") << "listed" << false << false << false << true << nothing;
     QTest::newRow("load failed") << "failed" << false << false << false << true << nothing;
-    QTest::newRow("loaded, stopped") << "stopped" << true << false << true << true << static_cast<int>(TrayIcon::Image::Small);
-    QTest::newRow("playing") << "playing" << false << true << true << true << static_cast<int>(TrayIcon::Image::Play);
+    QTest::newRow("loaded, stopped")
+        << "stopped" << true << false << true << true << static_cast<int>(TrayIcon::Image::Small);
+    QTest::newRow("playing") << "playing" << false << true << true << true
+                             << static_cast<int>(TrayIcon::Image::Play);
 }
 
 void MainDialogCommandsTest::transportStateFollowsEngine() {
@@ -233,12 +252,15 @@ void MainDialogCommandsTest::transportStateFollowsEngine() {
     QFETCH(int, image);
 
     Rig->Create();
-    if (state != QLatin1String("empty")) Rig->AddTitles(2);
-    if (state == QLatin1String("failed")) Rig->Sound.FailLoad("/mods/0.mod");
+    if (state != QLatin1String("empty"))
+        Rig->AddTitles(2);
+    if (state == QLatin1String("failed"))
+        Rig->Sound.FailLoad("/mods/0.mod");
     if (state == QLatin1String("failed") || state == QLatin1String("stopped") ||
         state == QLatin1String("playing"))
         Rig->Player.PlayAt(0);
-    if (state == QLatin1String("stopped")) Rig->Player.Stop();
+    if (state == QLatin1String("stopped"))
+        Rig->Player.Stop();
     Rig->Dialog->UpdateModuleInfo();
 
     QCOMPARE(Rig->Button(cmd::Play)->isEnabled(), play);
@@ -258,12 +280,23 @@ void MainDialogCommandsTest::moduleInfoTexts_data() {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("type");
 
-    QTest::newRow("plain") << "/mods/tune.xm" << "tune.xm" << "xm";
-    QTest::newRow("no folder") << "tune.s3m" << "tune.s3m" << "s3m";
-    QTest::newRow("no dot") << "/mods/tune" << "tune" << "No type";
-    QTest::newRow("dot in a folder") << "/my.mods/tune" << "tune" << "mods/tune";
-    QTest::newRow("last dot counts") << "/mods/a.b.MOD" << "a.b.MOD" << "MOD";
-    QTest::newRow("UTF-8 name") << "/mods/k\xc3\xa4se.mod" << QString::fromUtf8("k\xc3\xa4se.mod") << "mod";
+    QTest::newRow("plain") << "/mods/tune.xm"
+                           << "tune.xm"
+                           << "xm";
+    QTest::newRow("no folder") << "tune.s3m"
+                               << "tune.s3m"
+                               << "s3m";
+    QTest::newRow("no dot") << "/mods/tune"
+                            << "tune"
+                            << "No type";
+    QTest::newRow("dot in a folder") << "/my.mods/tune"
+                                     << "tune"
+                                     << "mods/tune";
+    QTest::newRow("last dot counts") << "/mods/a.b.MOD"
+                                     << "a.b.MOD"
+                                     << "MOD";
+    QTest::newRow("UTF-8 name") << "/mods/k\xc3\xa4se.mod" << QString::fromUtf8("k\xc3\xa4se.mod")
+                                << "mod";
 }
 
 void MainDialogCommandsTest::moduleInfoTexts() {
@@ -358,7 +391,8 @@ void MainDialogCommandsTest::steps() {
     const MIDASmodulePlayHandle play = Rig->Sound.LastPlayHandle();
     Rig->SetPlayStatus(position);
     Rig->Tick();
-    if (!playing) Rig->Player.Stop();
+    if (!playing)
+        Rig->Player.Stop();
     Rig->Sound.ClearCalls();
 
     QVERIFY(Rig->Dialog->Command(command));
@@ -367,7 +401,8 @@ void MainDialogCommandsTest::steps() {
     if (target < 0)
         QVERIFY(jumps.isEmpty());
     else
-        QCOMPARE(jumps, QStringList{QStringLiteral("MIDASsetPosition(%1,%2)").arg(play).arg(target)});
+        QCOMPARE(jumps,
+                 QStringList{QStringLiteral("MIDASsetPosition(%1,%2)").arg(play).arg(target)});
 }
 
 void MainDialogCommandsTest::positionSliderWhileStoppedMovesOnlyTheDisplay() {
@@ -398,15 +433,17 @@ void MainDialogCommandsTest::volumeSlider() {
     QCOMPARE(+Rig->Config.Volume, 56);
     QVERIFY(Rig->CallsOf("MIDASsetMusicVolume").isEmpty());
     Rig->Dialog->Command(cmd::Play);
-    QCOMPARE(Rig->CallsOf("MIDASsetMusicVolume"),
-             QStringList{QStringLiteral("MIDASsetMusicVolume(%1,56)").arg(Rig->Sound.LastPlayHandle())});
+    QCOMPARE(
+        Rig->CallsOf("MIDASsetMusicVolume"),
+        QStringList{QStringLiteral("MIDASsetMusicVolume(%1,56)").arg(Rig->Sound.LastPlayHandle())});
 
     // Playing: at once.
     Rig->Sound.ClearCalls();
     volume->triggerAction(QAbstractSlider::SliderToMaximum);
     QCOMPARE(+Rig->Config.Volume, 0);
-    QCOMPARE(Rig->CallsOf("MIDASsetMusicVolume"),
-             QStringList{QStringLiteral("MIDASsetMusicVolume(%1,0)").arg(Rig->Sound.LastPlayHandle())});
+    QCOMPARE(
+        Rig->CallsOf("MIDASsetMusicVolume"),
+        QStringList{QStringLiteral("MIDASsetMusicVolume(%1,0)").arg(Rig->Sound.LastPlayHandle())});
 }
 
 void MainDialogCommandsTest::titleCommands_data() {
@@ -429,7 +466,8 @@ void MainDialogCommandsTest::titleCommands() {
 
     Rig->Create();
     Rig->AddTitles(3);
-    if (current >= 0) PlayTitle(current);
+    if (current >= 0)
+        PlayTitle(current);
 
     QVERIFY(Rig->Dialog->Command(command));
 
@@ -473,8 +511,8 @@ void MainDialogCommandsTest::tickAdvancesAtSongEndAndShowsNewTitle() {
 
     QCOMPARE(Rig->Player.GetCurrentIndex(), 0);
     QVERIFY(Rig->Player.HasState(psPlaying));
-    QVERIFY(Rig->Called(QStringLiteral("MIDASplayModuleSection(%1,0,11,0,1)")
-                            .arg(Rig->Sound.LastModuleHandle())));
+    QVERIFY(Rig->Called(
+        QStringLiteral("MIDASplayModuleSection(%1,0,11,0,1)").arg(Rig->Sound.LastModuleHandle())));
     QCOMPARE(Rig->Text(cmd::Title), QStringLiteral("First"));
     QCOMPARE(Rig->Text(cmd::FileName), QStringLiteral("0.mod"));
     QCOMPARE(Rig->Text(cmd::Patterns), QStringLiteral("3"));
@@ -563,7 +601,8 @@ void MainDialogCommandsTest::applyOutputOptions() {
 
     const QStringList values = options.split(QLatin1Char(','));
     QStringList expected;
-    if (playing) expected << QStringLiteral("MIDASsuspend()");
+    if (playing)
+        expected << QStringLiteral("MIDASsuspend()");
     expected << QStringLiteral("MIDASsetOption(1,%1)").arg(values[0])
              << QStringLiteral("MIDASsetOption(2,%1)").arg(values[1])
              << QStringLiteral("MIDASsetOption(10,%1)").arg(values[2])

@@ -42,7 +42,8 @@ private:
         Rig->Create();
         Rig->AddTitles(1);
         Rig->Player.PlayAt(0);
-        if (!playing) Rig->Player.Stop();
+        if (!playing)
+            Rig->Player.Stop();
         Rig->Tick();
         Rig->Dialog->show();
         Rig->Dialog->activateWindow();
@@ -119,7 +120,8 @@ void MainDialogLayoutTest::fontsAndTexts() {
         QVERIFY2(shown.contains(QString::fromUtf8(text)), text);
     QLabel* volumeLabel = nullptr;
     for (QLabel* label : Rig->Dialog->findChildren<QLabel*>())
-        if (label->text() == QLatin1String("&Vol.")) volumeLabel = label;
+        if (label->text() == QLatin1String("&Vol."))
+            volumeLabel = label;
     QCOMPARE(volumeLabel->buddy(), Rig->Dialog->Control(cmd::VolumeSlider));
     QVERIFY(volumeLabel->alignment() & Qt::AlignHCenter);
 }
@@ -130,8 +132,9 @@ void MainDialogLayoutTest::buttonsAndToggles() {
         int id;
         const char* name;
     } pushButtons[] = {
-        {cmd::Play, "Play"}, {cmd::Stop, "Stop"}, {cmd::StepBack, "<"}, {cmd::StepForward, ">"},
-        {cmd::PreviousTitle, "<<"}, {cmd::Auto, "=>"}, {cmd::NextTitle, ">>"},
+        {cmd::Play, "Play"},     {cmd::Stop, "Stop"},        {cmd::StepBack, "<"},
+        {cmd::StepForward, ">"}, {cmd::PreviousTitle, "<<"}, {cmd::Auto, "=>"},
+        {cmd::NextTitle, ">>"},
     };
     for (const auto& expected : pushButtons) {
         QPushButton* button = Rig->Button(expected.id);
@@ -146,8 +149,8 @@ void MainDialogLayoutTest::buttonsAndToggles() {
         int id;
         const char* text;
     } toggles[] = {
-        {cmd::Disk, "&Disk"}, {cmd::Instr, "&Instr."}, {cmd::RepeatOne, "&Repeat 1"},
-        {cmd::Repeat, "&Repeat"}, {cmd::Forward, "&Forward"}, {cmd::Backward, "&Backward"},
+        {cmd::Disk, "&Disk"},       {cmd::Instr, "&Instr."},    {cmd::RepeatOne, "&Repeat 1"},
+        {cmd::Repeat, "&Repeat"},   {cmd::Forward, "&Forward"}, {cmd::Backward, "&Backward"},
         {cmd::Shuffle, "&Shuffle"},
     };
     for (const auto& expected : toggles) {
@@ -159,7 +162,8 @@ void MainDialogLayoutTest::buttonsAndToggles() {
     // The defaults: playlist shown, Repeat, Forward.
     QVERIFY(Rig->Checked(cmd::Disk) && !Rig->Checked(cmd::Instr));
     QVERIFY(Rig->Checked(cmd::Repeat) && !Rig->Checked(cmd::RepeatOne));
-    QVERIFY(Rig->Checked(cmd::Forward) && !Rig->Checked(cmd::Backward) && !Rig->Checked(cmd::Shuffle));
+    QVERIFY(Rig->Checked(cmd::Forward) && !Rig->Checked(cmd::Backward) &&
+            !Rig->Checked(cmd::Shuffle));
 
     // The three order toggles are one group: a mouse click on one releases the others.
     Rig->Dialog->show();
@@ -210,9 +214,11 @@ void MainDialogLayoutTest::volumeThumb() {
 
     const QRect handle = SliderLook::Handle(slider);
     if (atTop)
-        QVERIFY2(handle.center().y() < slider->height() / 4, qPrintable(QString::number(handle.y())));
+        QVERIFY2(handle.center().y() < slider->height() / 4,
+                 qPrintable(QString::number(handle.y())));
     else
-        QVERIFY2(handle.center().y() > slider->height() * 3 / 4, qPrintable(QString::number(handle.y())));
+        QVERIFY2(handle.center().y() > slider->height() * 3 / 4,
+                 qPrintable(QString::number(handle.y())));
 
     // The Up key moves the thumb up, towards full volume.
     slider->setFocus();
@@ -223,10 +229,12 @@ void MainDialogLayoutTest::volumeThumb() {
 void MainDialogLayoutTest::firstRefreshReplacesResourceTexts() {
     Rig->Create(false);
     QCOMPARE(Rig->Text(cmd::Title), QStringLiteral("The Title"));
-    for (int id = cmd::FileName; id <= cmd::Instruments; ++id) QCOMPARE(Rig->Text(id), QStringLiteral("#"));
+    for (int id = cmd::FileName; id <= cmd::Instruments; ++id)
+        QCOMPARE(Rig->Text(id), QStringLiteral("#"));
 
     QCoreApplication::processEvents();
-    for (int id = cmd::Title; id <= cmd::Instruments; ++id) QCOMPARE(Rig->Text(id), QStringLiteral("n/a"));
+    for (int id = cmd::Title; id <= cmd::Instruments; ++id)
+        QCOMPARE(Rig->Text(id), QStringLiteral("n/a"));
 }
 
 void MainDialogLayoutTest::trayMenuDefaultItem() {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "settings/binary_config.h"
 #include "engine/lp_midas_player.h"
 #include "resources/command_ids.h"
+#include "settings/binary_config.h"
 #include "support/fake_tray_icon.h"
 #include "support/recording_sound_library.h"
 #include "ui/main/tmain_dialog.h"
@@ -23,7 +23,8 @@ class MainDialogRig {
 public:
     MainDialogRig() { SetConfigDefaults(Config, "/tmp"); }
     ~MainDialogRig() {
-        if (Dialog != nullptr) Dialog->CleanupWindow();
+        if (Dialog != nullptr)
+            Dialog->CleanupWindow();
     }
     MainDialogRig(const MainDialogRig&) = delete;
     MainDialogRig& operator=(const MainDialogRig&) = delete;
@@ -33,7 +34,8 @@ public:
     void Create(bool refresh = true) {
         Dialog = std::make_unique<TMainDialog>(Player, Config, Tray);
         Dialog->SetupWindow();
-        if (refresh) QCoreApplication::processEvents();
+        if (refresh)
+            QCoreApplication::processEvents();
         Sound.ClearCalls();
     }
 
@@ -67,7 +69,8 @@ public:
 
     QStringList Calls() const {
         QStringList calls;
-        for (const std::string& call : Sound.Calls()) calls << QString::fromStdString(call);
+        for (const std::string& call : Sound.Calls())
+            calls << QString::fromStdString(call);
         return calls;
     }
     bool Called(const QString& call) const { return Calls().contains(call); }
@@ -75,7 +78,8 @@ public:
     QStringList CallsOf(const QString& name) const {
         QStringList found;
         for (const QString& call : Calls())
-            if (call.startsWith(name)) found << call;
+            if (call.startsWith(name))
+                found << call;
         return found;
     }
 

@@ -25,7 +25,8 @@ Report Inspect(SoundLibrary& library, const std::string& path, bool withDuration
         return r;
     }
     // The library reads the file again for itself; only the duration needs our copy.
-    if (!withDuration) std::string().swap(file.bytes);
+    if (!withDuration)
+        std::string().swap(file.bytes);
     const MIDASmodule module = library.MIDASloadModule(path);
     if (module == 0) {
         r.error = "not a module the sound library can load (damaged or unknown format)";
@@ -43,7 +44,8 @@ Report Inspect(SoundLibrary& library, const std::string& path, bool withDuration
 
     if (withDuration) {
         r.duration = MeasureDurationSeconds(file.bytes);
-        if (!r.duration) r.error = "the song's duration could not be measured";
+        if (!r.duration)
+            r.error = "the song's duration could not be measured";
     }
     return r;
 }
@@ -62,13 +64,19 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (!optionsDone && arg == "--json") json = true;
-        else if (!optionsDone && arg == "--duration") duration = true;
-        else if (!optionsDone && arg == "--") optionsDone = true;
-        else if (!optionsDone && arg.size() > 1 && arg[0] == '-') return Usage();
-        else files.push_back(arg);
+        if (!optionsDone && arg == "--json")
+            json = true;
+        else if (!optionsDone && arg == "--duration")
+            duration = true;
+        else if (!optionsDone && arg == "--")
+            optionsDone = true;
+        else if (!optionsDone && arg.size() > 1 && arg[0] == '-')
+            return Usage();
+        else
+            files.push_back(arg);
     }
-    if (files.empty()) return Usage();
+    if (files.empty())
+        return Usage();
 
     OpenMptSoundLibrary library;
     library.MIDASstartup();
@@ -76,7 +84,8 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (const std::string& file : files) {
         const Report r = Inspect(library, file, duration);
-        if (!r.error.empty()) ++failed;
+        if (!r.error.empty())
+            ++failed;
         const std::string line = json ? JsonLine(r) : TextLine(r);
         std::fprintf(!json && !r.error.empty() ? stderr : stdout, "%s\n", line.c_str());
         std::fflush(stdout);

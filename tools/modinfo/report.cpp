@@ -52,12 +52,13 @@ std::string TerminalText(std::string_view text) {
 }
 
 std::string TextLine(const Report& r) {
-    if (!r.error.empty()) return "vorkalin-modinfo: " + TerminalText(r.file) + ": " + r.error;
-    std::string line = TerminalText(r.file) + ": title " + JsonString(r.title) +
-                       ", song length " + std::to_string(r.info.songLength) +
-                       ", patterns " + std::to_string(r.info.numPatterns) +
-                       ", channels " + std::to_string(r.info.numChannels) +
-                       ", instruments " + std::to_string(r.info.numInstruments);
+    if (!r.error.empty())
+        return "vorkalin-modinfo: " + TerminalText(r.file) + ": " + r.error;
+    std::string line = TerminalText(r.file) + ": title " + JsonString(r.title) + ", song length " +
+                       std::to_string(r.info.songLength) + ", patterns " +
+                       std::to_string(r.info.numPatterns) + ", channels " +
+                       std::to_string(r.info.numChannels) + ", instruments " +
+                       std::to_string(r.info.numInstruments);
     if (r.duration && r.duration->reachedCeiling) {
         line += ", duration longer than " + Seconds(r.duration->seconds, "%.10g") + " s";
     } else if (r.duration) {
@@ -65,7 +66,8 @@ std::string TextLine(const Report& r) {
     }
     line += ", names [";
     for (std::size_t i = 0; i < r.instrumentNames.size(); ++i) {
-        if (i > 0) line += ", ";
+        if (i > 0)
+            line += ", ";
         line += JsonString(r.instrumentNames[i]);
     }
     line += "]";
@@ -77,20 +79,22 @@ std::string JsonLine(const Report& r) {
     if (!IsValidUtf8(r.file)) {
         line += ",\"fileBytes\":[";
         for (std::size_t i = 0; i < r.file.size(); ++i) {
-            if (i > 0) line += ",";
+            if (i > 0)
+                line += ",";
             line += std::to_string(static_cast<unsigned char>(r.file[i]));
         }
         line += "]";
     }
-    if (!r.error.empty()) return line + ",\"error\":" + JsonString(r.error) + "}";
+    if (!r.error.empty())
+        return line + ",\"error\":" + JsonString(r.error) + "}";
     line += ",\"title\":" + JsonString(r.title) +
             ",\"songLength\":" + std::to_string(r.info.songLength) +
             ",\"patterns\":" + std::to_string(r.info.numPatterns) +
             ",\"channels\":" + std::to_string(r.info.numChannels) +
-            ",\"instruments\":" + std::to_string(r.info.numInstruments) +
-            ",\"instrumentNames\":[";
+            ",\"instruments\":" + std::to_string(r.info.numInstruments) + ",\"instrumentNames\":[";
     for (std::size_t i = 0; i < r.instrumentNames.size(); ++i) {
-        if (i > 0) line += ",";
+        if (i > 0)
+            line += ",";
         line += JsonString(r.instrumentNames[i]);
     }
     line += "]";

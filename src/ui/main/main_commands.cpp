@@ -58,19 +58,22 @@ void TMainDialog::CmStop() {
 }
 
 void TMainDialog::CmStepForward() {
-    if (!Player_.HasState(psPlaying)) return;
+    if (!Player_.HasState(psPlaying))
+        return;
     Player_.SetPosition(Player_.GetPosition() + 1);
     UpdatePosition();
 }
 
 void TMainDialog::CmStepBack() {
-    if (!Player_.HasState(psPlaying)) return;
+    if (!Player_.HasState(psPlaying))
+        return;
     Player_.SetPosition(Player_.GetPosition() - 1);
     UpdatePosition();
 }
 
 void TMainDialog::CmPositionSlider() {
-    if (Player_.HasState(psPlaying)) Player_.SetPosition(PositionSlider_->value());
+    if (Player_.HasState(psPlaying))
+        Player_.SetPosition(PositionSlider_->value());
     UpdatePosition();
 }
 
@@ -95,8 +98,10 @@ void TMainDialog::CmAuto() {
 }
 
 void TMainDialog::ShowTitleMove() {
-    if (DiskDialog != nullptr) DiskDialog->MarkCurrentTitle();
-    if (InstrDialog != nullptr) InstrDialog->UpdateInstruments();
+    if (DiskDialog != nullptr)
+        DiskDialog->MarkCurrentTitle();
+    if (InstrDialog != nullptr)
+        InstrDialog->UpdateInstruments();
     UpdateModuleInfo();
 }
 
@@ -153,27 +158,35 @@ void TMainDialog::CmMenuRepeat() {
 void TMainDialog::CmToggleDisk() {
     Config_.DiskVisible = Config_.DiskVisible == 0 ? 1 : 0;
     SyncModes();
-    if (MainFrame != nullptr) MainFrame->PlaceChildFrames();
+    if (MainFrame != nullptr)
+        MainFrame->PlaceChildFrames();
 }
 
 void TMainDialog::CmToggleInstruments() {
     Config_.InstrVisible = Config_.InstrVisible == 0 ? 1 : 0;
     SyncModes();
-    if (MainFrame != nullptr) MainFrame->PlaceChildFrames();
+    if (MainFrame != nullptr)
+        MainFrame->PlaceChildFrames();
 }
 
 void TMainDialog::CmShowApp() {
-    if (MainFrame != nullptr) MainFrame->ShowApp();
+    if (MainFrame != nullptr)
+        MainFrame->ShowApp();
 }
 
 // The shell ends the program in order (windows, then settings) once the event loop returns.
-void TMainDialog::CmQuit() { QCoreApplication::exit(0); }
+void TMainDialog::CmQuit() {
+    QCoreApplication::exit(0);
+}
 
-void TMainDialog::CmHelp() { ShowHelp(this, *Desktop_, QStringLiteral(VORKALIN_DATA_DIR)); }
+void TMainDialog::CmHelp() {
+    ShowHelp(this, *Desktop_, QStringLiteral(VORKALIN_DATA_DIR));
+}
 
 void TMainDialog::CmPreferences() {
     TOptionsSheet sheet(Player_, Config_, this);
-    if (sheet.exec() == QDialog::Accepted) ApplyOutputOptions();
+    if (sheet.exec() == QDialog::Accepted)
+        ApplyOutputOptions();
 }
 
 void TMainDialog::CmInfo() {
@@ -182,19 +195,23 @@ void TMainDialog::CmInfo() {
 }
 
 void TMainDialog::CmDiskNewOpen() {
-    if (DiskDialog != nullptr) DiskDialog->CmdNewOpen();
+    if (DiskDialog != nullptr)
+        DiskDialog->CmdNewOpen();
 }
 
 void TMainDialog::CmDiskSave() {
-    if (DiskDialog != nullptr) DiskDialog->CmdSave();
+    if (DiskDialog != nullptr)
+        DiskDialog->CmdSave();
 }
 
 void TMainDialog::CmDiskEmpty() {
-    if (DiskDialog != nullptr) DiskDialog->CmdEmpty();
+    if (DiskDialog != nullptr)
+        DiskDialog->CmdEmpty();
 }
 
 void TMainDialog::CmDiskSaveAs() {
-    if (DiskDialog != nullptr) DiskDialog->CmdSaveAs();
+    if (DiskDialog != nullptr)
+        DiskDialog->CmdSaveAs();
 }
 
 void TMainDialog::SyncModes() {
@@ -203,7 +220,8 @@ void TMainDialog::SyncModes() {
     ShowModeToggles();
 
     CheckModeItems(TrayMenu_, Config_);
-    if (MainFrame != nullptr) MainFrame->CheckMenuItems(Config_);
+    if (MainFrame != nullptr)
+        MainFrame->CheckMenuItems(Config_);
 }
 
 void TMainDialog::UpdateTransportState() {
@@ -215,7 +233,8 @@ void TMainDialog::UpdateTransportState() {
     for (const int id : {cmd::StepForward, cmd::StepBack, cmd::PositionSlider})
         SetEnabled(id, loaded);
     const bool hasTitles = Player_.GetCount() >= 1;
-    for (const int id : {cmd::NextTitle, cmd::PreviousTitle, cmd::Auto}) SetEnabled(id, hasTitles);
+    for (const int id : {cmd::NextTitle, cmd::PreviousTitle, cmd::Auto})
+        SetEnabled(id, hasTitles);
 
     auto* play = qobject_cast<QPushButton*>(Control(cmd::Play));
     auto* stop = qobject_cast<QPushButton*>(Control(cmd::Stop));

@@ -2,12 +2,12 @@
 
 #include "ui/main/tmain_dialog.h"
 
-#include "settings/binary_config.h"
-#include "ui/tray_icon.h"
 #include "engine/lp_midas_player.h"
 #include "resources/command_ids.h"
+#include "settings/binary_config.h"
 #include "ui/auxiliary/tinstr_dialog.h"
 #include "ui/playlist/tdisk_dialog.h"
+#include "ui/tray_icon.h"
 
 #include <QFile>
 #include <QSignalBlocker>
@@ -32,7 +32,8 @@ QString FileNameOf(const std::string& path) {
 // The part of the whole path after its last '.', even when that dot is in a folder's name.
 QString TypeOf(const std::string& path) {
     const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return QStringLiteral("No type");
+    if (dot == std::string::npos)
+        return QStringLiteral("No type");
     return PathText(path.substr(dot + 1));
 }
 
@@ -43,26 +44,31 @@ QString PositionText(int position, int songLength) {
 // The first characters of `tip` that fit the tray's tip, never splitting a surrogate pair.
 QString FitTip(const QString& tip) {
     QString cut = TrayIcon::CutTip(tip);
-    if (cut.size() < tip.size() && !cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+    if (cut.size() < tip.size() && !cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
     return cut;
 }
 
 } // namespace
 
 void TMainDialog::EvTimer(int timerId) {
-    if (timerId != kTimerId) return;
+    if (timerId != kTimerId)
+        return;
     PollHandOverSection();
     Player_.Poll();
     if (Player_.TakeTitleChanged()) {
         UpdateModuleInfo();
-        if (DiskDialog != nullptr) DiskDialog->MarkCurrentTitle();
-        if (InstrDialog != nullptr) InstrDialog->UpdateInstruments();
+        if (DiskDialog != nullptr)
+            DiskDialog->MarkCurrentTitle();
+        if (InstrDialog != nullptr)
+            InstrDialog->UpdateInstruments();
     }
     UpdatePosition();
 }
 
 void TMainDialog::RefreshAll() {
-    if (InstrDialog != nullptr) InstrDialog->UpdateInstruments();
+    if (InstrDialog != nullptr)
+        InstrDialog->UpdateInstruments();
     SyncModes();
     UpdateModuleInfo();
     UpdateTransportState();
@@ -75,14 +81,14 @@ void TMainDialog::UpdateModuleInfo() {
     LastShownPosition_ = -1;
     const QSignalBlocker blocker(PositionSlider_);
     if (!Player_.HasState(psLoaded)) {
-        for (int id = cmd::Title; id <= cmd::Instruments; ++id) SetText(id, kNotAvailable);
+        for (int id = cmd::Title; id <= cmd::Instruments; ++id)
+            SetText(id, kNotAvailable);
         PositionSlider_->setRange(0, 0);
         return;
     }
 
     SetText(cmd::Title, QString::fromUtf8(Player_.GetCurrentName()));
-    Tray_.TraySetIcon(Player_.HasState(psPlaying) ? TrayIcon::Image::Play
-                                                  : TrayIcon::Image::Small);
+    Tray_.TraySetIcon(Player_.HasState(psPlaying) ? TrayIcon::Image::Play : TrayIcon::Image::Small);
     const std::string path = Player_.GetCurrentPath();
     SetText(cmd::FileName, FileNameOf(path));
     SetText(cmd::Type, TypeOf(path));
@@ -105,9 +111,11 @@ void TMainDialog::UpdatePosition() {
 
     const int position =
         Player_.HasState(psPlaying) ? Player_.GetPosition() : PositionSlider_->value();
-    if (position == LastShownPosition_) return;
+    if (position == LastShownPosition_)
+        return;
     // While the user holds the thumb it stays where the mouse put it; the choice counts at release.
-    if (!PositionSlider_->isSliderDown()) PositionSlider_->setValue(position);
+    if (!PositionSlider_->isSliderDown())
+        PositionSlider_->setValue(position);
     const int songLength = Player_.GetSongLength();
     SetText(cmd::Arrangement, PositionText(position, songLength));
     LastShownPosition_ = position;

@@ -1,15 +1,15 @@
 #include "ui/main/tmain_dialog.h"
 
-#include "settings/binary_config.h"
-#include "ui/tray_icon.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_tables.h"
 #include "resources/icons.h"
 #include "resources/menu_tables.h"
+#include "settings/binary_config.h"
 #include "ui/dialog_units.h"
 #include "ui/main_frame.h"
 #include "ui/menu_builder.h"
 #include "ui/playlist/tdisk_dialog.h"
+#include "ui/tray_icon.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -34,14 +34,22 @@ constexpr QSize kButtonIconSize{16, 16};
 // The image of each icon push button.
 const char* ButtonIconName(int id) {
     switch (id) {
-    case cmd::Play: return "ICO_BUTTON_PLAY";
-    case cmd::Stop: return "ICO_BUTTON_STOP";
-    case cmd::StepForward: return "ICO_BUTTON_FORWARD";
-    case cmd::StepBack: return "ICO_BUTTON_BACKWARD";
-    case cmd::NextTitle: return "ICO_BUTTON_FFORWARD";
-    case cmd::PreviousTitle: return "ICO_BUTTON_FBACKWARD";
-    case cmd::Auto: return "ICO_BUTTON_AUTO";
-    default: return nullptr;
+    case cmd::Play:
+        return "ICO_BUTTON_PLAY";
+    case cmd::Stop:
+        return "ICO_BUTTON_STOP";
+    case cmd::StepForward:
+        return "ICO_BUTTON_FORWARD";
+    case cmd::StepBack:
+        return "ICO_BUTTON_BACKWARD";
+    case cmd::NextTitle:
+        return "ICO_BUTTON_FFORWARD";
+    case cmd::PreviousTitle:
+        return "ICO_BUTTON_FBACKWARD";
+    case cmd::Auto:
+        return "ICO_BUTTON_AUTO";
+    default:
+        return nullptr;
     }
 }
 
@@ -57,7 +65,7 @@ QLabel* CreateLabel(const ControlRow& row, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
     label->setAlignment(row.kind == ControlKind::StaticCentred ? Qt::AlignHCenter | Qt::AlignTop
-                                                                : Qt::AlignLeft | Qt::AlignTop);
+                                                               : Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
@@ -76,7 +84,8 @@ QPushButton* CreateIconButton(const ControlRow& row, QWidget* parent) {
     button->setIconSize(kButtonIconSize);
     // The text is not shown, so its mnemonic is bound explicitly (Alt+P, Alt+S).
     const QKeySequence mnemonic = QKeySequence::mnemonic(QString::fromUtf8(row.text));
-    if (!mnemonic.isEmpty()) button->setShortcut(mnemonic);
+    if (!mnemonic.isEmpty())
+        button->setShortcut(mnemonic);
     // Enter always presses the default button (Play or Stop), whichever control has focus.
     button->setAutoDefault(false);
     button->setDefault(row.kind == ControlKind::DefPushButton);
@@ -148,7 +157,8 @@ TMainDialog::TMainDialog(lpMIDASPlayer& player, TBinaryConfig& config, TrayIcon&
 }
 
 TMainDialog::~TMainDialog() {
-    if (MainDialog == this) MainDialog = nullptr;
+    if (MainDialog == this)
+        MainDialog = nullptr;
 }
 
 void TMainDialog::CreateControls() {
@@ -192,11 +202,12 @@ void TMainDialog::CreateControls() {
         case ControlKind::PushButton:
         case ControlKind::ToggleCheck:
         case ControlKind::ToggleRadio: {
-            QPushButton* button = (row.kind == ControlKind::DefPushButton ||
-                                   row.kind == ControlKind::PushButton)
-                                      ? CreateIconButton(row, this)
-                                      : CreateToggle(row, this);
-            if (row.kind == ControlKind::ToggleRadio) OrderGroup_->addButton(button, row.id);
+            QPushButton* button =
+                (row.kind == ControlKind::DefPushButton || row.kind == ControlKind::PushButton)
+                    ? CreateIconButton(row, this)
+                    : CreateToggle(row, this);
+            if (row.kind == ControlKind::ToggleRadio)
+                OrderGroup_->addButton(button, row.id);
             const int id = row.id;
             connect(button, &QAbstractButton::clicked, this, [this, id] { Command(id); });
             control = button;
@@ -211,12 +222,16 @@ void TMainDialog::CreateControls() {
         case ControlKind::ListBox:
             break; // not part of this dialog
         }
-        if (control == nullptr) continue;
+        if (control == nullptr)
+            continue;
         control->setGeometry(units.Rect(row.x, row.y, row.w, row.h));
-        if (row.id >= 0) Controls_.insert(row.id, control);
-        if (row.kind == ControlKind::StaticCentred) volumeLabel = static_cast<QLabel*>(control);
+        if (row.id >= 0)
+            Controls_.insert(row.id, control);
+        if (row.kind == ControlKind::StaticCentred)
+            volumeLabel = static_cast<QLabel*>(control);
     }
-    if (volumeLabel != nullptr) volumeLabel->setBuddy(VolumeSlider_);
+    if (volumeLabel != nullptr)
+        volumeLabel->setBuddy(VolumeSlider_);
 
     // "&Shuffle" shares its mnemonic with "&Stop"; the transport command keeps Alt+S.
     if (auto* shuffle = qobject_cast<QPushButton*>(Control(cmd::Shuffle)))
@@ -244,7 +259,8 @@ void TMainDialog::CleanupWindow() {
 }
 
 void TMainDialog::InitControls() {
-    if (auto* title = qobject_cast<QLabel*>(Control(cmd::Title))) title->setFont(TitleFont_);
+    if (auto* title = qobject_cast<QLabel*>(Control(cmd::Title)))
+        title->setFont(TitleFont_);
 
     {
         const QSignalBlocker blocker(PositionSlider_);
@@ -290,18 +306,23 @@ void TMainDialog::timerEvent(QTimerEvent* event) {
 void TMainDialog::reject() {}
 
 void TMainDialog::CheckModeItems(QMenu* menu, const TBinaryConfig& config) {
-    if (menu == nullptr) return;
+    if (menu == nullptr)
+        return;
     const struct {
         int id;
         std::int32_t value;
     } mirrors[] = {
-        {cmd::MenuShuffle, config.Shuffle},     {cmd::MenuRepeatOne, config.RepeatOne},
-        {cmd::MenuRepeat, config.Repeat},       {cmd::MenuForward, config.Forward},
-        {cmd::MenuBackward, config.Backward},   {cmd::WindowDisk, config.DiskVisible},
+        {cmd::MenuShuffle, config.Shuffle},
+        {cmd::MenuRepeatOne, config.RepeatOne},
+        {cmd::MenuRepeat, config.Repeat},
+        {cmd::MenuForward, config.Forward},
+        {cmd::MenuBackward, config.Backward},
+        {cmd::WindowDisk, config.DiskVisible},
         {cmd::WindowInstruments, config.InstrVisible},
     };
     for (const auto& mirror : mirrors) {
-        if (QAction* action = FindMenuAction(menu, mirror.id)) action->setChecked(mirror.value != 0);
+        if (QAction* action = FindMenuAction(menu, mirror.id))
+            action->setChecked(mirror.value != 0);
     }
 }
 
@@ -311,15 +332,18 @@ bool TMainDialog::IsChecked(int id) const {
 }
 
 void TMainDialog::SetChecked(int id, bool checked) {
-    if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) button->setChecked(checked);
+    if (auto* button = qobject_cast<QAbstractButton*>(Control(id)))
+        button->setChecked(checked);
 }
 
 void TMainDialog::SetEnabled(int id, bool enabled) {
-    if (QWidget* control = Control(id)) control->setEnabled(enabled);
+    if (QWidget* control = Control(id))
+        control->setEnabled(enabled);
 }
 
 void TMainDialog::SetText(int id, const QString& text) {
-    if (auto* label = qobject_cast<QLabel*>(Control(id))) label->setText(text);
+    if (auto* label = qobject_cast<QLabel*>(Control(id)))
+        label->setText(text);
 }
 
 namespace {

@@ -3,8 +3,8 @@
 #include "platform/handover_section.h"
 #include "vwcl/desktop_services.h"
 
-#include <QBasicTimer>
 #include "ui/response_table.h"
+#include <QBasicTimer>
 
 #include <QDialog>
 #include <QFont>

@@ -39,12 +39,15 @@ std::vector<std::string> LocalFilesOfUriList(const QByteArray& list) {
     std::vector<std::string> files;
     for (QByteArray line : list.split('\n')) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith('#')) continue;
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
         const QUrl url = QUrl::fromEncoded(line);
-        if (!url.isLocalFile()) continue;
+        if (!url.isLocalFile())
+            continue;
         QByteArray path = line.mid(line.indexOf(':') + 1);
         // file:///path and file://localhost/path name the same local file.
-        if (path.startsWith("//")) path = path.mid(path.indexOf('/', 2));
+        if (path.startsWith("//"))
+            path = path.mid(path.indexOf('/', 2));
         files.push_back(QByteArray::fromPercentEncoding(path).toStdString());
     }
     return files;
@@ -79,13 +82,16 @@ bool TDiskDialog::FileExists(const std::string& path) {
 }
 
 void TDiskDialog::AddFileByPath(const std::string& path, const std::string& initialName) {
-    if (!FileExists(path)) return;
+    if (!FileExists(path))
+        return;
     const bool wasEmpty = Player_.GetCount() == 0;
     lpDMM* entry = Player_.AddEntry(path, initialName);
-    if (entry == nullptr) return;
+    if (entry == nullptr)
+        return;
     InsertEntryRow(entry);
     // ">>", "<<" and "=>" follow whether the playlist holds anything.
-    if (wasEmpty && MainDialog != nullptr) MainDialog->UpdateTransportState();
+    if (wasEmpty && MainDialog != nullptr)
+        MainDialog->UpdateTransportState();
 }
 
 void TDiskDialog::AddCommandLineFiles() {
@@ -95,14 +101,17 @@ void TDiskDialog::AddCommandLineFiles() {
 }
 
 void TDiskDialog::AddDroppedFiles(const std::vector<std::string>& paths) {
-    for (auto it = paths.rbegin(); it != paths.rend(); ++it) AddFileByPath(*it, kNoTrackInfo);
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+        AddFileByPath(*it, kNoTrackInfo);
 }
 
 void TDiskDialog::CmdAddFile() {
     const std::optional<std::vector<std::string>> files = Dialogs_->AskModuleFiles(this);
-    if (!files) return;
+    if (!files)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (const std::string& file : *files) AddFileByPath(file, kNoTrackInfo);
+    for (const std::string& file : *files)
+        AddFileByPath(file, kNoTrackInfo);
     QApplication::restoreOverrideCursor();
 }
 
@@ -113,7 +122,9 @@ void TDiskDialog::TargetRowAt(QPoint viewportPos) {
     TargetEntry_ = index.isValid() ? Model_->EntryOfRow(index.row()) : nullptr;
 }
 
-void TDiskDialog::CmdPlay() { PlayTarget(); }
+void TDiskDialog::CmdPlay() {
+    PlayTarget();
+}
 
 void TDiskDialog::PlayTarget() {
     Player_.PlayEntry(TargetEntry_);
@@ -129,7 +140,8 @@ void TDiskDialog::CmdDelete() {
     // The row goes first: once the engine has destroyed the entry, only its identity is left.
     const int row = FindRow(target);
     Player_.Remove(target);
-    if (row != -1) Model_->RemoveRowAt(row);
+    if (row != -1)
+        Model_->RemoveRowAt(row);
     TargetEntry_ = nullptr; // gone: nothing may act on it again
     if (wasCurrent) {
         Player_.UnloadCurrent();
@@ -143,7 +155,8 @@ void TDiskDialog::CmdDelete() {
 // ---- Playlist files ---------------------------------------------------------------------------
 
 bool TDiskDialog::FitsListFileField(const std::string& name) {
-    if (name.size() <= kMaxListFileName) return true;
+    if (name.size() <= kMaxListFileName)
+        return true;
     Dialogs_->ShowError(this, "The playlist file name is too long: " + name);
     return false;
 }
@@ -158,12 +171,14 @@ bool TDiskDialog::WriteListOrSay() {
 
 void TDiskDialog::CmdNewOpen() {
     const std::optional<std::string> chosen = Dialogs_->AskOpenList(this, Player_.GetListFile());
-    if (!chosen || !FitsListFileField(*chosen)) return;
+    if (!chosen || !FitsListFileField(*chosen))
+        return;
     if (const std::optional<std::string> why = WhyNotAPlaylistFile(*chosen)) {
         Dialogs_->ShowError(this, "Cannot open " + *chosen + " as a playlist: " + *why);
         return;
     }
-    if (!KeepListFileAtExit_) WriteListOrSay();
+    if (!KeepListFileAtExit_)
+        WriteListOrSay();
     KeepListFileAtExit_ = false;
     Player_.UnloadCurrent();
     Player_.ClearList();
@@ -173,11 +188,14 @@ void TDiskDialog::CmdNewOpen() {
     RefreshOtherWindows();
 }
 
-void TDiskDialog::CmdSave() { WriteListOrSay(); }
+void TDiskDialog::CmdSave() {
+    WriteListOrSay();
+}
 
 void TDiskDialog::CmdSaveAs() {
     const std::optional<std::string> chosen = Dialogs_->AskSaveList(this, Player_.GetListFile());
-    if (!chosen || !FitsListFileField(*chosen)) return;
+    if (!chosen || !FitsListFileField(*chosen))
+        return;
     Player_.SetListFile(*chosen);
     KeepListFileAtExit_ = false;
     WriteListOrSay();
@@ -192,8 +210,10 @@ void TDiskDialog::CmdEmpty() {
 }
 
 void TDiskDialog::RefreshOtherWindows() {
-    if (InstrDialog != nullptr) InstrDialog->UpdateInstruments();
-    if (MainDialog != nullptr) MainDialog->UpdateModuleInfo();
+    if (InstrDialog != nullptr)
+        InstrDialog->UpdateInstruments();
+    if (MainDialog != nullptr)
+        MainDialog->UpdateModuleInfo();
 }
 
 // ---- Mouse, context menu and drops ------------------------------------------------------------
@@ -219,8 +239,10 @@ bool TDiskDialog::eventFilter(QObject* watched, QEvent* event) {
         ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     case QEvent::MouseButtonDblClick:
-        if (!onViewport) break;
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+        if (!onViewport)
+            break;
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            break;
         // Below the last row there is no index and no double-click signal: that adds a file.
         TargetRowAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (TargetEntry_ != nullptr)
@@ -230,14 +252,17 @@ bool TDiskDialog::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::DragEnter:
     case QEvent::DragMove:
-        if (!onViewport) break;
-        if (static_cast<QDropEvent*>(event)->mimeData()->hasFormat(QStringLiteral("text/uri-list"))) {
+        if (!onViewport)
+            break;
+        if (static_cast<QDropEvent*>(event)->mimeData()->hasFormat(
+                QStringLiteral("text/uri-list"))) {
             static_cast<QDropEvent*>(event)->acceptProposedAction();
             return true;
         }
         break;
     case QEvent::Drop: {
-        if (!onViewport) break;
+        if (!onViewport)
+            break;
         auto* drop = static_cast<QDropEvent*>(event);
         const QByteArray list = drop->mimeData()->data(QStringLiteral("text/uri-list"));
         drop->acceptProposedAction();

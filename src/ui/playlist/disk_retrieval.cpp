@@ -59,9 +59,11 @@ void TDiskDialog::CmdRetrieveNames() {
     painting.start();
     while (!box.isVisible() || painting.elapsed() < 20) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (painting.elapsed() > 200) break;
+        if (painting.elapsed() > 200)
+            break;
     }
-    for (int i = 0; i < count; ++i) Player_.EntryAt(i)->ReadModuleName(Player_.GetLibrary());
+    for (int i = 0; i < count; ++i)
+        Player_.EntryAt(i)->ReadModuleName(Player_.GetLibrary());
     QApplication::restoreOverrideCursor();
     box.hide();
     FillList();

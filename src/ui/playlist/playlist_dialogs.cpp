@@ -12,7 +12,9 @@ const QString kModuleFilters = QStringLiteral(
     "Xtended Modules (*.xm);;All files (*)");
 const QString kListFilters = QStringLiteral("vorKalin Playlists (*.VPL);;All files (*)");
 
-std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string Bytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 QString Shown(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
@@ -28,8 +30,10 @@ std::optional<std::string> AskList(QWidget* owner, const std::string& current, b
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(kListFilters);
     dialog.setDefaultSuffix(QStringLiteral("VPL"));
-    if (!current.empty()) dialog.selectFile(Shown(current));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (!current.empty())
+        dialog.selectFile(Shown(current));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
     return Bytes(dialog.selectedFiles().front());
 }
 
@@ -41,9 +45,11 @@ std::optional<std::vector<std::string>> QtPlaylistDialogs::AskModuleFiles(QWidge
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(kModuleFilters);
     dialog.setDefaultSuffix(QStringLiteral("MOD"));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
     std::vector<std::string> files;
-    for (const QString& file : dialog.selectedFiles()) files.push_back(Bytes(file));
+    for (const QString& file : dialog.selectedFiles())
+        files.push_back(Bytes(file));
     return files;
 }
 

@@ -30,19 +30,31 @@ namespace {
 // Column widths in the settings, in column order.
 std::int32_t ColumnWidthOf(const TBinaryConfig& config, int column) {
     switch (column) {
-    case TPlaylistModel::Filename: return config.ColumnWidthFilename;
-    case TPlaylistModel::ModuleName: return config.ColumnWidthModuleName;
-    case TPlaylistModel::Type: return config.ColumnWidthType;
-    default: return config.ColumnWidthPath;
+    case TPlaylistModel::Filename:
+        return config.ColumnWidthFilename;
+    case TPlaylistModel::ModuleName:
+        return config.ColumnWidthModuleName;
+    case TPlaylistModel::Type:
+        return config.ColumnWidthType;
+    default:
+        return config.ColumnWidthPath;
     }
 }
 
 void StoreColumnWidth(TBinaryConfig& config, int column, std::int32_t width) {
     switch (column) {
-    case TPlaylistModel::Filename: config.ColumnWidthFilename = width; break;
-    case TPlaylistModel::ModuleName: config.ColumnWidthModuleName = width; break;
-    case TPlaylistModel::Type: config.ColumnWidthType = width; break;
-    default: config.ColumnWidthPath = width; break;
+    case TPlaylistModel::Filename:
+        config.ColumnWidthFilename = width;
+        break;
+    case TPlaylistModel::ModuleName:
+        config.ColumnWidthModuleName = width;
+        break;
+    case TPlaylistModel::Type:
+        config.ColumnWidthType = width;
+        break;
+    default:
+        config.ColumnWidthPath = width;
+        break;
     }
 }
 
@@ -51,7 +63,8 @@ std::string CaptionBase(const std::string& name) {
     const std::size_t slash = name.rfind('/');
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
     const std::size_t dot = base.rfind('.');
-    if (dot != std::string::npos) base.resize(dot);
+    if (dot != std::string::npos)
+        base.resize(dot);
     return base;
 }
 
@@ -95,7 +108,8 @@ TDiskDialog::TDiskDialog(lpMIDASPlayer& player, TBinaryConfig& config, QWidget* 
 }
 
 TDiskDialog::~TDiskDialog() {
-    if (DiskDialog == this) DiskDialog = nullptr;
+    if (DiskDialog == this)
+        DiskDialog = nullptr;
 }
 
 void TDiskDialog::SetupWindow() {
@@ -107,8 +121,10 @@ void TDiskDialog::SetupWindow() {
         // A file that exists but cannot be read as a playlist is left as it is at exit, so the
         // empty list does not replace it.
         if (const std::optional<std::string> why = WhyNotAPlaylistFile(list)) {
-            std::fprintf(stderr, "vorkalin: the playlist file %s is not read (%s); it is left "
-                                 "as it is\n", list.c_str(), why->c_str());
+            std::fprintf(stderr,
+                         "vorkalin: the playlist file %s is not read (%s); it is left "
+                         "as it is\n",
+                         list.c_str(), why->c_str());
             KeepListFileAtExit_ = true;
         }
         Player_.ReadList(list);
@@ -131,8 +147,8 @@ void TDiskDialog::CleanupWindow(bool userPresent) {
         std::fprintf(stderr, "vorkalin: cannot write the playlist file %s: %s\n", file.c_str(),
                      written.error.c_str());
         if (userPresent)
-            Dialogs_->ShowError(this, "Could not write the playlist file " + file + ": " +
-                                          written.error);
+            Dialogs_->ShowError(this,
+                                "Could not write the playlist file " + file + ": " + written.error);
     }
     const std::string list = Player_.GetListFile();
     // A name that does not fit the field is never stored cut; the field keeps the last good one.
@@ -143,7 +159,8 @@ void TDiskDialog::CleanupWindow(bool userPresent) {
     Config_.CurrentTitleIndex = Player_.GetCurrentIndex();
     for (int column = 0; column < TPlaylistModel::ColumnCount; ++column) {
         const int width = ListWindow_->header()->sectionSize(column);
-        if (width > 0) StoreColumnWidth(Config_, column, width);
+        if (width > 0)
+            StoreColumnWidth(Config_, column, width);
     }
 }
 
@@ -163,21 +180,27 @@ void TDiskDialog::FillList() {
 }
 
 void TDiskDialog::InsertEntryRow(lpDMM* entry) {
-    if (entry == nullptr) return;
-    if (Config_.LoadNamesOnSelection != 0) entry->ReadModuleName(Player_.GetLibrary());
+    if (entry == nullptr)
+        return;
+    if (Config_.LoadNamesOnSelection != 0)
+        entry->ReadModuleName(Player_.GetLibrary());
     Model_->AppendRow(entry);
 }
 
-int TDiskDialog::FindRow(const lpDMM* entry) const { return Model_->FindRow(entry); }
+int TDiskDialog::FindRow(const lpDMM* entry) const {
+    return Model_->FindRow(entry);
+}
 
 void TDiskDialog::MarkCurrentTitle() {
     const int marked = FindRow(MarkedEntry_);
-    if (marked != -1) Model_->SetPicture(marked, TPlaylistModel::Document);
+    if (marked != -1)
+        Model_->SetPicture(marked, TPlaylistModel::Document);
     const lpDMM* current = Player_.GetCurrent();
     const int row = FindRow(current);
     // The row's module name is read from the entry itself, so it already shows the name the
     // engine took over at the load.
-    if (row != -1) Model_->SetPicture(row, TPlaylistModel::Playing);
+    if (row != -1)
+        Model_->SetPicture(row, TPlaylistModel::Playing);
     MarkedEntry_ = current;
 }
 
