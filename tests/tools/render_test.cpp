@@ -424,11 +424,11 @@ TEST_F(RenderTest, OptionsReachTheRenderPath) {
 TEST_F(RenderTest, LengthIsTheDurationModinfoMeasures) {
     for (const mw::Format format : {mw::Format::Mod, mw::Format::S3m, mw::Format::Xm}) {
         SCOPED_TRACE(mw::Extension(format));
-        mw::ModuleSpec spec = BusySong();
-        spec.tempo = 97;
-        spec.speed = 5;
+        mw::ModuleSpec slow = BusySong();
+        slow.tempo = 97;
+        slow.speed = 5;
         const std::string song =
-            Save(std::string("song.") + mw::Extension(format), mw::Write(format, spec));
+            Save(std::string("song.") + mw::Extension(format), mw::Write(format, slow));
         const std::string out = OutDir + "/out.wav";
         ASSERT_EQ(Render({song, out}).status, 0);
         const ToolRun info = Run(VORKALIN_MODINFO, {"--json", "--duration", song});
