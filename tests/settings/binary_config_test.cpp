@@ -197,7 +197,7 @@ const StoredCase kStoredCases[] = {
 
 class StoredValue : public ::testing::TestWithParam<StoredCase> {};
 
-TEST_P(StoredValue, LoadsAsSpecified) {
+TEST_P(StoredValue, LoadsEachFieldByItsRule) {
     TempFolder tmp;
     const fs::path file = tmp.Path / "key" / "BinaryConfig";
     WriteFile(file, GetParam().stored(Changed()));
