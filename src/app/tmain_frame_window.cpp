@@ -136,8 +136,10 @@ void TMainFrameWindow::PlaceChildFrames() {
             // Hiding inside the state change itself is undone when the program minimised the
             // frame on its own (showMinimized() shows it again afterwards).
             QTimer::singleShot(0, this, [this] {
-                if (isMinimized())
-                    hide();
+                if (!isMinimized())
+                    return;
+                HiddenInTray_ = true;
+                hide();
             });
         }
         return;
@@ -181,6 +183,15 @@ void TMainFrameWindow::BringToFront() {
     activateWindow();
 }
 
+void TMainFrameWindow::KeepReachable() {
+    // Hidden by minimising to the tray, and the tray host has gone since: the task bar is the
+    // only way back left.
+    if (!HiddenInTray_ || isVisible() || TrayAvailable())
+        return;
+    HiddenInTray_ = false;
+    showMinimized();
+}
+
 void TMainFrameWindow::CheckMenuItems(const TBinaryConfig& config) {
     for (const int position : {1, 2}) {
         TMainDialog::CheckModeItems(MenuBarPopup(position), config);
@@ -208,6 +219,7 @@ void TMainFrameWindow::moveEvent(QMoveEvent* event) {
 
 void TMainFrameWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    HiddenInTray_ = false;
     PlaceChildFrames();
     // The window manager adds its frame only after the window is mapped.
     QTimer::singleShot(0, this, &TMainFrameWindow::PlaceChildFrames);

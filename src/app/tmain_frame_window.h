@@ -21,7 +21,8 @@ struct TBinaryConfig;
 //
 // It owns the two lower frames (playlist and instruments), docks them 2 pixels below its outer
 // frame at its width, follows every move of its own, shows or hides them by DiskVisible and
-// InstrVisible, and hides itself on minimise when MinimizeToTray is set and a tray is there.
+// InstrVisible, and hides itself on minimise when MinimizeToTray is set and a tray is there
+// (and shows itself minimised again should that tray go away).
 // Menu commands go to MainDialog->Command(id). Closing the frame ends the event loop with exit
 // code 0, as "E&xit" does; the program's shutdown follows. It serves the main dialog as its
 // TMainFrame. User-interface thread only.
@@ -49,6 +50,7 @@ public:
     void PlaceChildFrames() override;
     void ShowApp() override;
     void BringToFront() override;
+    void KeepReachable() override;
     // The mode and window items of the menu bar's and the context menu's "&Options" and
     // "&Windows" popups.
     void CheckMenuItems(const TBinaryConfig& config) override;
@@ -91,5 +93,6 @@ private:
     std::array<QMenu*, 4> BarPopups_{};
     bool FollowsByQuery_ = false;
     QTimer FollowTimer_;
-    QRect DockedTo_; // the outer geometry the lower frames were last placed for
+    QRect DockedTo_;            // the outer geometry the lower frames were last placed for
+    bool HiddenInTray_ = false; // hidden by minimising to the tray, not shown since
 };

@@ -17,6 +17,9 @@ public:
     // Raises the main frame and makes it the active window when it is shown and not minimised;
     // otherwise does nothing (a frame hidden in the tray or minimised stays so).
     virtual void BringToFront() = 0;
+    // Shows the main frame minimised when it is hidden in the tray but the tray has gone away,
+    // so it can always come back; otherwise does nothing. Called on every tick.
+    virtual void KeepReachable() = 0;
     // Sets the check marks of the mode and window items in the frame's menus from `config`.
     virtual void CheckMenuItems(const TBinaryConfig& config) = 0;
     // Replaces the main frame's caption.

@@ -97,6 +97,12 @@ private Q_SLOTS:
     void TrayTipIsCut();
     void TrayActivation_data();
     void TrayActivation();
+    void TrayTipKeepsWholeCharacters();
+    void TrayGoneShowsTheHiddenFrameMinimised_data();
+    void TrayGoneShowsTheHiddenFrameMinimised();
+    void TrayDoubleClickBringsTheHiddenFrameBack();
+    void CheckMarksAfterStartUp_data();
+    void CheckMarksAfterStartUp();
 };
 
 void FrameWindowTest::FrameIsFixedWithoutMaximise() {
@@ -339,6 +345,120 @@ void FrameWindowTest::TrayActivation() {
     Q_EMIT tray.Icon().activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
     QCOMPARE(doubleClicked, doubleClicks);
     QCOMPARE(contextMenu, contextMenus);
+}
+
+void FrameWindowTest::TrayTipKeepsWholeCharacters() {
+    QtTrayIcon tray;
+    // A character outside the basic plane across the 63rd place goes whole or not at all.
+    const QString note = QString::fromUtf8("\xf0\x9d\x85\x9e"); // U+1D15E, two UTF-16 units
+    tray.TraySetTip(QString(62, QLatin1Char('x')) + note);
+    QCOMPARE(tray.Icon().toolTip(), QString(62, QLatin1Char('x')));
+    tray.TraySetTip(QString(61, QLatin1Char('x')) + note + QStringLiteral("y"));
+    QCOMPARE(tray.Icon().toolTip(), QString(61, QLatin1Char('x')) + note);
+}
+
+void FrameWindowTest::TrayGoneShowsTheHiddenFrameMinimised_data() {
+    QTest::addColumn<bool>("trayStays");
+    QTest::newRow("tray host goes away") << false;
+    QTest::newRow("tray host stays") << true;
+}
+
+void FrameWindowTest::TrayGoneShowsTheHiddenFrameMinimised() {
+    QFETCH(bool, trayStays);
+    Shell shell(true);
+    shell.config.MinimizeToTray = 1;
+    TMainFrameWindow& frame = shell.Show();
+    frame.showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(!frame.isVisible(), 5000);
+
+    shell.tray.Available = trayStays;
+    MainDialog->EvTimer(kTimerId);
+    QCoreApplication::processEvents();
+    QCOMPARE(frame.isVisible(), !trayStays);
+    if (!trayStays) {
+        QVERIFY(frame.isMinimized());
+        // Later ticks leave it where it is: on the task bar, minimised.
+        MainDialog->EvTimer(kTimerId);
+        QCoreApplication::processEvents();
+        QVERIFY(frame.isVisible());
+        QVERIFY(frame.isMinimized());
+    }
+}
+
+void FrameWindowTest::TrayDoubleClickBringsTheHiddenFrameBack() {
+    Shell shell(true);
+    shell.config.MinimizeToTray = 1;
+    TMainFrameWindow& frame = shell.Show();
+    frame.showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(!frame.isVisible(), 5000);
+
+    QVERIFY(shell.tray.OnDoubleClick);
+    shell.tray.OnDoubleClick();
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isVisible() && !frame.isMinimized(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(frame.DiskFrame->isVisible(), 5000);
+}
+
+void FrameWindowTest::CheckMarksAfterStartUp_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("settings"); // Shuffle Forward Backward RepeatOne Repeat Disk Instr
+    QTest::addColumn<int>("items");        // how many of the seven items the menu holds
+
+    const struct {
+        const char* name;
+        int items;
+    } menus[] = {{"tray", 5},
+                 {"menu bar Options", 5},
+                 {"menu bar Windows", 2},
+                 {"context Options", 5},
+                 {"context Windows", 2}};
+    for (const auto& menu : menus) {
+        QTest::addRow("%s, shuffle, repeat 1, instruments", menu.name)
+            << menu.name << "1001101" << menu.items;
+        QTest::addRow("%s, backward, repeat, playlist", menu.name)
+            << menu.name << "0010110" << menu.items;
+    }
+}
+
+void FrameWindowTest::CheckMarksAfterStartUp() {
+    QFETCH(QString, menu);
+    QFETCH(QString, settings);
+    QFETCH(int, items);
+    auto on = [&](int i) { return settings.at(i) == QLatin1Char('1') ? 1 : 0; };
+    Shell shell;
+    shell.config.Shuffle = on(0);
+    shell.config.Forward = on(1);
+    shell.config.Backward = on(2);
+    shell.config.RepeatOne = on(3);
+    shell.config.Repeat = on(4);
+    shell.config.DiskVisible = on(5);
+    shell.config.InstrVisible = on(6);
+    TMainFrameWindow& frame = shell.Show(); // set-up and the refresh that follows it
+
+    QMenu* shown = nullptr;
+    if (menu == QLatin1String("tray"))
+        shown = MainDialog->TrayMenu();
+    else if (menu.startsWith(QLatin1String("menu bar")))
+        shown = frame.MenuBarPopup(menu.endsWith(QLatin1String("Options")) ? 1 : 2);
+    else
+        shown = frame.ContextMenuPopup(menu.endsWith(QLatin1String("Options")) ? 1 : 2);
+    QVERIFY(shown != nullptr);
+
+    const struct {
+        int id;
+        int field;
+    } mirrors[] = {{cmd::MenuShuffle, 0},      {cmd::MenuForward, 1}, {cmd::MenuBackward, 2},
+                   {cmd::MenuRepeatOne, 3},    {cmd::MenuRepeat, 4},  {cmd::WindowDisk, 5},
+                   {cmd::WindowInstruments, 6}};
+    int found = 0;
+    for (const auto& mirror : mirrors) {
+        QAction* action = FindMenuAction(shown, mirror.id);
+        if (action == nullptr)
+            continue;
+        ++found;
+        QVERIFY(action->isCheckable());
+        QVERIFY2(action->isChecked() == (on(mirror.field) != 0), qPrintable(action->text()));
+    }
+    QCOMPARE(found, items);
 }
 
 QTEST_MAIN(FrameWindowTest)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/lp_midas_player.h"
+#include "engine/output_options.h"
 #include "sound/openmpt_sound_library.h"
 #include "sound_test_support.h"
 
@@ -264,6 +265,52 @@ TEST(SoundOutputTest, ANewTitleNeverStartsLouderThanTheVolume) {
             std::count_if(block.begin(), end, [](char b) { return b != 0; }));
     }
     EXPECT_EQ(loud, 0u) << "bytes of sound at volume 0";
+}
+
+// The Options sheet's OK while a song plays goes through the engine: pause, the new options,
+// resume. The new format is heard at once, and the song goes on from where it was.
+TEST(SoundOutputTest, NewOptionsWhilePlayingAreHeardAtOnceAndTheSongGoesOn) {
+    TempDir dir;
+    ModuleSpec song = ThreeOrderSong();
+    song.speed = 12; // rows of 0.24 s: three entries last about 2.4 s
+    const std::string path = dir.Save("song", Format::Mod, song);
+    const std::string before = dir.File("before.raw");
+    CaptureTo(before);
+    ::unsetenv("SDL_DISKAUDIODELAY"); // sound at the speed it is heard, so positions mean time
+    OpenMptSoundLibrary library;
+    lpMIDASPlayer player(library);
+    player.AddEntry(path, "");
+    ApplyOutputOptions(player, OutputOptions{}); // the defaults, as at start-up
+    player.PlayAt(0);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            player.Poll();
+            return player.GetPosition() >= 1;
+        },
+        std::chrono::seconds(20)));
+    const int position = player.GetPosition();
+
+    const std::string after = dir.File("after.raw");
+    CaptureTo(after);
+    ::unsetenv("SDL_DISKAUDIODELAY");
+    ApplyOutputOptions(player, OutputOptions{4, 3, 1, 64}); // 8000 Hz, 8-bit mono, no filter
+    player.Poll();
+    EXPECT_TRUE(player.HasState(psPlaying));
+    EXPECT_GE(player.GetPosition(), position); // not back at the song's start
+    // A quarter of a second in the new format.
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(after).size() >= 2000; }, std::chrono::seconds(20)));
+    player.Stop();
+    library.MIDASclose();
+
+    const Output small{8000, MIDAS_MODE_8BIT_MONO, 1, true};
+    const std::vector<std::uint8_t> bytes = ReadFile(after);
+    const std::vector<double> sound = Trimmed(Decode(bytes, small));
+    ASSERT_FALSE(sound.empty());
+    // Unsigned 8-bit around 0x80: signed 16-bit bytes would spread over the whole range.
+    const auto near = std::count_if(bytes.begin(), bytes.end(),
+                                    [](std::uint8_t b) { return b >= 0x40 && b <= 0xC0; });
+    EXPECT_GT(static_cast<double>(near), 0.99 * static_cast<double>(bytes.size()));
+    EXPECT_FALSE(ReadFile(before).empty());
 }
 
 // Share of the signal's energy in its first difference: the more high frequencies, the more.

@@ -7,7 +7,10 @@
 #include "platform/command_line.h"
 #include "resources/command_ids.h"
 #include "settings/binary_config.h"
+#include "support/fake_tray_icon.h"
 #include "support/recording_sound_library.h"
+#include "ui/auxiliary/tinstr_dialog.h"
+#include "ui/main/tmain_dialog.h"
 #include "ui/main_frame.h"
 #include "ui/menu_builder.h"
 #include "ui/playlist/playlist_dialogs.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -74,6 +78,7 @@ public:
     void CheckMenuItems(const TBinaryConfig&) override {}
     void SetCaption(const QString& caption) override { Caption = caption; }
     void BringToFront() override {}
+    void KeepReachable() override {}
     QString Caption;
 };
 
@@ -137,6 +142,17 @@ private:
             names << Cell(r, TPlaylistModel::Filename);
         return names;
     }
+    // A module file whose instruments are named `instruments` (one per name).
+    std::string MakeModuleWithInstruments(const std::string& name,
+                                          const std::vector<std::string>& instruments) {
+        const std::string path = MakeModule(name);
+        RecordingSoundLibrary::Module module;
+        module.title = "Title of " + name;
+        module.numInstruments = static_cast<std::uint32_t>(instruments.size());
+        module.instrumentNames = instruments;
+        Sound->SetModule(path, module);
+        return path;
+    }
     // Aims the context menu's commands at row `row`, as a right click there does.
     void Target(int row) {
         const QRect rect = Dialog->ListWindow()->visualRect(Dialog->Model()->index(row, 0));
@@ -186,6 +202,8 @@ private Q_SLOTS:
     void saveAsAndWriteFailures();
     void retrieveNames();
     void loadNamesOnSelection();
+    void instrumentsAndTrayFollowTheLoadedModule_data();
+    void instrumentsAndTrayFollowTheLoadedModule();
 };
 
 void DiskDialogTest::cellTexts_data() {
@@ -602,6 +620,78 @@ void DiskDialogTest::loadNamesOnSelection() {
     QCOMPARE(Cell(1, TPlaylistModel::ModuleName), QStringLiteral("Title of a.mod"));
     Dialog->AddFileByPath(MakeModule("b.mod"), "No track info available");
     QCOMPARE(Cell(2, TPlaylistModel::ModuleName), QStringLiteral("Title of b.mod"));
+}
+
+void DiskDialogTest::instrumentsAndTrayFollowTheLoadedModule_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("image");
+
+    const QStringList first{QStringLiteral("kick"), QStringLiteral("snare")};
+    const QStringList second{QStringLiteral("bass"), QStringLiteral("lead"), QStringLiteral("pad")};
+    const QStringList none{QStringLiteral("No instruments available.")};
+    const int play = static_cast<int>(TrayIcon::Image::Play);
+    const int nothing = static_cast<int>(TrayIcon::Image::Nothing);
+    QTest::newRow("play another title") << "play" << second << play;
+    QTest::newRow("empty") << "empty" << none << nothing;
+    QTest::newRow("delete the current title") << "delete" << none << nothing;
+    QTest::newRow("the tick shows the next title") << "tick" << second << play;
+    QTest::newRow("names read while playing") << "names" << first << play;
+}
+
+void DiskDialogTest::instrumentsAndTrayFollowTheLoadedModule() {
+    QFETCH(QString, action);
+    QFETCH(QStringList, lines);
+    QFETCH(int, image);
+
+    Player->AddEntry(MakeModuleWithInstruments("a.mod", {"kick", "snare"}), "x");
+    Player->AddEntry(MakeModuleWithInstruments("b.mod", {"bass", "lead", "pad"}), "y");
+    FakeTrayIcon tray;
+    TMainDialog mainDialog(*Player, Config, tray);
+    TInstrDialog instruments(*Player);
+    instruments.SetupWindow();
+    Create();
+    // The first title plays and is shown everywhere.
+    Player->PlayAt(0);
+    mainDialog.EvTimer(kTimerId);
+    auto shownLines = [&] {
+        QStringList shown;
+        for (int i = 0; i < instruments.InstrList()->count(); ++i)
+            shown << instruments.InstrList()->item(i)->text();
+        return shown;
+    };
+    QCOMPARE(shownLines(), (QStringList{"kick", "snare"}));
+    QCOMPARE(tray.CurrentImage, TrayIcon::Image::Play);
+
+    if (action == QLatin1String("play")) {
+        Target(2);
+        Dialog->Command(cmd::DiskPlay);
+    } else if (action == QLatin1String("empty")) {
+        Dialog->Command(cmd::Empty);
+    } else if (action == QLatin1String("delete")) {
+        Target(1);
+        Dialog->Command(cmd::DiskDelete);
+    } else if (action == QLatin1String("tick")) {
+        Player->PlayAt(1);
+        mainDialog.EvTimer(kTimerId);
+    } else if (action == QLatin1String("names")) {
+        Dialog->Command(cmd::RetrieveNames);
+        QCOMPARE(Cell(2, TPlaylistModel::ModuleName), QStringLiteral("Title of b.mod"));
+        // Whatever rebuilds the list next still shows the playing module's instruments.
+        mainDialog.EvTimer(kTimerId);
+        instruments.UpdateInstruments();
+    }
+
+    QCOMPARE(shownLines(), lines);
+    QCOMPARE(static_cast<int>(tray.CurrentImage), image);
+    // The next tick keeps both and gives the tip the position, or "n/a" with nothing loaded.
+    mainDialog.EvTimer(kTimerId);
+    QCOMPARE(shownLines(), lines);
+    QCOMPARE(static_cast<int>(tray.CurrentImage), image);
+    if (image == static_cast<int>(TrayIcon::Image::Nothing))
+        QCOMPARE(tray.Tip, QStringLiteral("n/a"));
+    else
+        QVERIFY2(tray.Tip.endsWith(QStringLiteral(" - 1/20")), qPrintable(tray.Tip));
 }
 
 QTEST_MAIN(DiskDialogTest)

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void applyOutputOptions();
     void quitEndsTheEventLoopWithZero();
     void trayIconFromSetupToCleanup();
+    void playAndStopSwitchTheTrayImage();
 };
 
 void MainDialogCommandsTest::modeCommands_data() {
@@ -644,11 +645,29 @@ void MainDialogCommandsTest::trayIconFromSetupToCleanup() {
     QVERIFY(Rig->Tray.OnContextMenu);
     Rig->Tray.OnContextMenu(QPoint(40, 30));
     QTRY_VERIFY_WITH_TIMEOUT(Rig->Dialog->TrayMenu()->isVisible(), 5000);
+    QCOMPARE(Rig->Dialog->TrayMenu()->pos(), QPoint(40, 30));
     Rig->Dialog->TrayMenu()->hide();
 
     Rig->Dialog->CleanupWindow();
     QVERIFY(!Rig->Tray.Shown);
     QCOMPARE(Rig->Tray.DeleteCount, 1);
+}
+
+void MainDialogCommandsTest::playAndStopSwitchTheTrayImage() {
+    Rig->Create();
+    Rig->AddTitles(1);
+    PlayTitle(0);
+    QCOMPARE(Rig->Tray.CurrentImage, TrayIcon::Image::Play);
+
+    QVERIFY(Rig->Dialog->Command(cmd::Stop));
+    QCOMPARE(Rig->Tray.CurrentImage, TrayIcon::Image::Small);
+    Rig->Tick();
+    QCOMPARE(Rig->Tray.CurrentImage, TrayIcon::Image::Small);
+
+    QVERIFY(Rig->Dialog->Command(cmd::Play));
+    QCOMPARE(Rig->Tray.CurrentImage, TrayIcon::Image::Play);
+    Rig->Tick();
+    QCOMPARE(Rig->Tray.CurrentImage, TrayIcon::Image::Play);
 }
 
 QTEST_MAIN(MainDialogCommandsTest)

@@ -6,6 +6,7 @@
 #include "resources/command_ids.h"
 #include "settings/binary_config.h"
 #include "ui/auxiliary/tinstr_dialog.h"
+#include "ui/main_frame.h"
 #include "ui/playlist/tdisk_dialog.h"
 #include "ui/tray_icon.h"
 
@@ -64,6 +65,8 @@ void TMainDialog::EvTimer(int timerId) {
             InstrDialog->UpdateInstruments();
     }
     UpdatePosition();
+    if (MainFrame != nullptr)
+        MainFrame->KeepReachable();
 }
 
 void TMainDialog::RefreshAll() {
