@@ -13,7 +13,7 @@ packages=(
   libopenmpt-dev libsdl2-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth x11-utils xdotool openbox trayer at-spi2-core dbus imagemagick libxcb1-dev
+  xvfb xauth x11-utils xdotool openbox trayer at-spi2-core dbus xdg-utils file imagemagick libxcb1-dev
   clang-format
 )
 

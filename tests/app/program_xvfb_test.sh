@@ -21,8 +21,15 @@
 #                   (CurrentTitleIndex 0). Started again without names, the program plays that
 #                   title again and leaves the playlist file as it was.
 # program_xvfb_test.sh PROGRAM tray      (trayer runs before the program)
-#   tray            as the first start, and the program's tray icon is embedded in trayer;
-#                   minimising hides the main frame (withdrawn, not iconic) and the lower frames.
+#   tray            as the first start, and the program's tray icon is embedded in trayer; a
+#                   right click on it shows the tray menu, whose "&Backward" (its mnemonic B)
+#                   the settings file holds at the end (Forward 0, Backward 1); minimising hides
+#                   the main frame (withdrawn, not iconic) and the lower frames; a double click on
+#                   the icon shows them again, the playlist frame docked; minimised again, the
+#                   tray menu's first item "&Show App" (Down, Return) does the same. With
+#                   xdg-utils installed, a stand-in browser is made the default for text/html in
+#                   the fresh home, and the menu bar's "&Help", "&Help Topics" (Alt+H, H) opens
+#                   the help page copied into the start directory in it within 10 s.
 #
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 set -euo pipefail
@@ -40,6 +47,7 @@ trayer_pid=""
 main=""    # the main frame's client window
 lower=()   # the lower frames shown with it
 root=""
+browser_marker="" # the tray scenario's browser stand-in writes its arguments here
 
 fail() {
   echo "FAIL: $*"
@@ -228,12 +236,14 @@ check_playlist_docked() {
   done
 }
 
-# A window of the program inside trayer's panel, shown.
+# A window of the program inside trayer's panel, shown; its id is left in tray_icon.
+tray_icon=""
 tray_icon_embedded() {
   local panel id
   for panel in $(xdotool search --class '^trayer$' 2>/dev/null || true); do
     for id in $(xwininfo -id "$panel" -tree | grep -o '^ *0x[0-9a-f]*' || true); do
       if [ "$(window_pid "$id")" = "$program_pid" ] && state_is "$id" viewable; then
+        tray_icon=$id
         return 0
       fi
     done
@@ -243,6 +253,102 @@ tray_icon_embedded() {
 
 check_tray_icon() {
   poll 100 tray_icon_embedded || fail "the program's tray icon is not embedded in trayer"
+}
+
+# Moves the pointer onto the centre of the tray icon.
+point_at_tray_icon() {
+  local x y w h
+  check_tray_icon
+  read -r x y w h < <(abs_geometry "$tray_icon")
+  xdotool mousemove --sync "$((x + w / 2))" "$((y + h / 2))"
+}
+
+# Moves the pointer off the tray icon (to the desktop's top left corner), so that its tooltip
+# does not come up.
+pointer_away() {
+  xdotool mousemove --sync 0 0
+}
+
+# The program's popup windows that are shown: its viewable windows on the root that bypass the
+# window manager (override-redirect), tooltips not counted. An open menu is one of them.
+program_menus() {
+  local id info
+  for id in $(xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' || true); do
+    if [ "$(window_pid "$id")" != "$program_pid" ]; then continue; fi
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+    if [[ $info == *"Map State: IsViewable"* && $info == *"Override Redirect State: yes"* ]] &&
+      [[ $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) != *_TOOLTIP* ]]; then
+      echo "$id"
+    fi
+  done
+}
+
+menu_shown() { [ -n "$(program_menus)" ]; }
+no_menu_shown() { [ -z "$(program_menus)" ]; }
+
+# A right click on the tray icon pops up the tray menu.
+open_tray_menu() {
+  point_at_tray_icon
+  xdotool click 3
+  poll 100 menu_shown || fail "a right click on the tray icon showed no menu within 10 s"
+  pointer_away
+}
+
+# The keys $@ in the open menu; afterwards the menu is closed.
+choose_in_menu() {
+  xdotool key "$@"
+  poll 100 no_menu_shown || fail "the menu stayed open after the keys $*"
+}
+
+# The tray menu's "&Backward" (its mnemonic is unique in the menu) sets the play order; the
+# settings record shows it at the end.
+choose_backward_in_tray_menu() {
+  open_tray_menu
+  choose_in_menu b
+}
+
+# With the main frame hidden in the tray, the tray menu's first item, "&Show App", brings it
+# back, with the playlist frame docked below it again.
+show_app_from_tray_menu() {
+  open_tray_menu
+  choose_in_menu Down Return
+  poll 100 state_is "$main" viewable ||
+    fail "after the tray menu's Show App, the main frame is $(window_state "$main"), not viewable"
+  check_playlist_docked
+}
+
+# With the main frame hidden in the tray, a double click on the tray icon brings it back, with
+# the playlist frame docked below it again.
+double_click_tray_icon() {
+  point_at_tray_icon
+  xdotool click --repeat 2 1
+  pointer_away
+  poll 100 state_is "$main" viewable ||
+    fail "after a double click on the tray icon, the main frame is $(window_state "$main"), not viewable"
+  check_playlist_docked
+}
+
+browser_marker_names_help() {
+  local line path
+  [ -s "$browser_marker" ] || return 1
+  while IFS= read -r line; do
+    path=${line#file://}
+    path=$(printf '%b' "${path//\%/\\x}")
+    if [ "$path" -ef "$start_dir/vorkalin-help.html" ]; then return 0; fi
+  done <"$browser_marker"
+  return 1
+}
+
+# The main frame's "&Help" menu, "&Help Topics": the help page in the start directory opens in
+# the desktop's default browser (the stand-in writes its arguments to $browser_marker).
+open_help_page() {
+  xdotool windowactivate --sync "$main"
+  xdotool key --clearmodifiers alt+h
+  poll 100 menu_shown || fail "Alt+H showed no \"Help\" menu within 10 s"
+  choose_in_menu h
+  poll 100 browser_marker_names_help ||
+    fail "the browser stand-in was not started with the help page within 10 s" \
+      "(its arguments: $(cat "$browser_marker" 2>/dev/null || echo none))"
 }
 
 # Minimises the main frame as its title bar button would and waits until it is in $1.
@@ -340,6 +446,7 @@ in_display() {
   local scenario=$1 start_dir=$2
   trap stop_helpers EXIT
   root=$(xwininfo -root | awk '/Window id:/ {print $4; exit}')
+  browser_marker=${VORKALIN_TEST_BROWSER_MARKER:-}
   start_openbox
   case $scenario in
     playlist-first | playlist-again)
@@ -355,8 +462,13 @@ in_display() {
     minimise) minimise_main_frame iconic ;;
     tray)
       check_tray_icon
+      choose_backward_in_tray_menu
       minimise_main_frame hidden
       check_tray_icon
+      double_click_tray_icon
+      minimise_main_frame hidden
+      show_app_from_tray_menu
+      if [ -n "$browser_marker" ]; then open_help_page; fi
       ;;
   esac
   stop_program
@@ -375,6 +487,7 @@ fi
 program=$(realpath "${1:?usage: program_xvfb_test.sh path/to/vorkalin no-tray|tray}")
 mode=${2:?usage: program_xvfb_test.sh path/to/vorkalin no-tray|tray|playlist MODULE}
 module=${3:-}
+source_dir=$(cd "$(dirname "$0")/../.." && pwd -P)
 if [ "$mode" = playlist ]; then module=$(realpath "${module:?the playlist test needs a module}"); fi
 
 for tool in xvfb-run openbox xwininfo xprop xdotool; do
@@ -440,15 +553,22 @@ le32() {
     $((v >> 16 & 255)) $((v >> 24 & 255)))"
 }
 
-# The record with every default, started in $start_dir, with Volume (0x1C) set to $1.
+# The record with every default, started in $start_dir, with Volume (0x1C) set to $1 and the
+# play order $2: forward (the default), backward or shuffle.
 expected_record() {
-  local volume=${1:-64} playlist="$start_dir/vorKalin.VPL"
-  # WarnOnBadFile .. Repeat (0x00 to 0x38)
-  for v in 0 0 0 0 1 0 0 "$volume" 0 0 1 0 1 0 1; do le32 "$v"; done
+  local volume=${1:-64} order=${2:-forward} playlist="$start_dir/vorKalin.VPL"
+  local shuffle=0 forward=0 backward=0
+  case $order in
+    forward) forward=1 ;;
+    backward) backward=1 ;;
+    shuffle) shuffle=1 ;;
+  esac
+  # WarnOnBadFile .. Repeat (0x00 to 0x38); Shuffle at 0x24
+  for v in 0 0 0 0 1 0 0 "$volume" 0 "$shuffle" 1 0 1 0 1; do le32 "$v"; done
   printf '%s' "$playlist"
   head -c $((260 - ${#playlist})) /dev/zero
   le32 2147483647 # CurrentTitleIndex: no title (the playlist is empty)
-  le32 1; le32 0  # Forward, Backward
+  le32 "$forward"; le32 "$backward" # Forward (0x144), Backward (0x148)
   printf '\001'   # ShowSplash
   for _ in 1 2 3 4; do le32 100; done
 }
@@ -457,14 +577,15 @@ stored_volume() {
   od -A n -t d4 -j 28 -N 4 "$1" | tr -d ' '
 }
 
-# The settings file holds the defaults with Volume $1 (64 when not given).
+# The settings file holds the defaults with Volume $1 (64 when not given) and the play order $2
+# (forward when not given).
 check_record() {
-  local volume=${1:-64} size
+  local volume=${1:-64} order=${2:-forward} size
   expect "no settings file at $settings" [ -f "$settings" ]
   size=$(stat -L -c %s "$settings")
   expect "the settings file holds $size bytes, not 349" [ "$size" -eq 349 ]
-  if ! cmp <(expected_record "$volume") "$settings"; then
-    echo "FAIL: the settings file does not hold the defaults with Volume $volume"
+  if ! cmp <(expected_record "$volume" "$order") "$settings"; then
+    echo "FAIL: the settings file does not hold the defaults with Volume $volume, order $order"
     od -A x -t x1z "$settings"
     exit 1
   fi
@@ -544,10 +665,37 @@ scenario_playlist() {
     [ "$(stored_title_index "$settings")" = 0 ]
 }
 
+# A stand-in browser made the desktop's default for HTML pages in the fresh home: a desktop
+# file whose program writes its arguments to $VORKALIN_TEST_BROWSER_MARKER. Without xdg-utils
+# (xdg-mime, xdg-open) the help page is not tried.
+install_browser_stand_in() {
+  local applications="$XDG_DATA_HOME/applications" browser="$work/tray/vk-test-browser"
+  unset VORKALIN_TEST_BROWSER_MARKER
+  if ! command -v xdg-mime >/dev/null || ! command -v xdg-open >/dev/null; then
+    echo "NOTE: xdg-utils is not installed, so the help page is not tried"
+    return
+  fi
+  mkdir -p "$applications"
+  export VORKALIN_TEST_BROWSER_MARKER="$work/tray/browser-arguments"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s"\n' "$VORKALIN_TEST_BROWSER_MARKER" >"$browser"
+  chmod +x "$browser"
+  printf '%s\n' '[Desktop Entry]' 'Type=Application' 'Name=vorKalin test browser' \
+    "Exec=$browser %u" 'MimeType=text/html;' 'NoDisplay=true' >"$applications/vk-test-browser.desktop"
+  xdg-mime default vk-test-browser.desktop text/html
+  expect "xdg-mime does not name the browser stand-in as the default for text/html" \
+    [ "$(xdg-mime query default text/html)" = vk-test-browser.desktop ]
+  cp "$source_dir/data/vorkalin-help.html" "$start_dir/"
+}
+
 scenario_tray() {
   new_home tray
+  export XDG_DATA_HOME="$HOME/.local/share"
+  # xdg-open on a bare X session: no desktop environment, no browser variable.
+  unset DE XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID \
+    MATE_DESKTOP_SESSION_ID BROWSER DEFAULT_BROWSER
+  install_browser_stand_in
   run_in_display tray
-  check_record
+  check_record 64 backward
 }
 
 case $mode in
