@@ -282,6 +282,12 @@ void FrameWindowTest::InstrumentsList_data() {
                        QStringLiteral("\u00fcber")};
     QTest::newRow("one instrument") << true << 1 << QStringList{QStringLiteral("bass")};
     QTest::newRow("no instruments") << true << 0 << QStringList{};
+    // A module's 31 samples: all of them, the last one too, the unnamed ones as empty lines.
+    QStringList all31 = {QStringLiteral("bass"), QStringLiteral("caf\u00e9"), QString(),
+                         QStringLiteral("\u00fcber")};
+    while (all31.size() < 31)
+        all31 << QString();
+    QTest::newRow("thirty-one samples") << true << 31 << all31;
 }
 
 void FrameWindowTest::InstrumentsList() {
