@@ -21,15 +21,6 @@ const char* ImageName(TrayIcon::Image image) {
     return "ICO_SMALL";
 }
 
-// The tip as the tray shows it: its first characters up to the capacity, never half of a
-// surrogate pair.
-QString TipToShow(const QString& tip) {
-    QString cut = TrayIcon::CutTip(tip);
-    if (cut.size() < tip.size() && !cut.isEmpty() && cut.back().isHighSurrogate())
-        cut.chop(1);
-    return cut;
-}
-
 } // namespace
 
 QtTrayIcon::QtTrayIcon(QObject* parent) : QObject(parent) {
@@ -53,7 +44,7 @@ void QtTrayIcon::TrayDeleteIcon() {
 // An unchanged tip or image is not passed on: on D-Bus hosts every change is a bus message, and
 // the tick writes the tip again and again while nothing is loaded.
 void QtTrayIcon::TraySetTip(const QString& tip) {
-    const QString cut = TipToShow(tip);
+    const QString cut = CutTip(tip);
     if (cut == Icon_.toolTip())
         return;
     Icon_.setToolTip(cut);

@@ -35,6 +35,12 @@ public:
     // Called when the right button is released over the icon, with the cursor's screen position.
     std::function<void(QPoint)> OnContextMenu;
 
-    // The first kTipCapacity characters of `tip`.
-    static QString CutTip(const QString& tip) { return tip.left(kTipCapacity); }
+    // The first kTipCapacity characters of `tip`, one fewer when the cut would split a character
+    // made of two UTF-16 units.
+    static QString CutTip(const QString& tip) {
+        QString cut = tip.left(kTipCapacity);
+        if (cut.size() < tip.size() && !cut.isEmpty() && cut.back().isHighSurrogate())
+            cut.chop(1);
+        return cut;
+    }
 };

@@ -42,14 +42,6 @@ QString PositionText(int position, int songLength) {
     return QString::number(position + 1) + QLatin1Char('/') + QString::number(songLength);
 }
 
-// The first characters of `tip` that fit the tray's tip, never splitting a surrogate pair.
-QString FitTip(const QString& tip) {
-    QString cut = TrayIcon::CutTip(tip);
-    if (cut.size() < tip.size() && !cut.isEmpty() && cut.back().isHighSurrogate())
-        cut.chop(1);
-    return cut;
-}
-
 } // namespace
 
 void TMainDialog::EvTimer(int timerId) {
@@ -122,6 +114,6 @@ void TMainDialog::UpdatePosition() {
     const int songLength = Player_.GetSongLength();
     SetText(cmd::Arrangement, PositionText(position, songLength));
     LastShownPosition_ = position;
-    Tray_.TraySetTip(FitTip(QString::fromUtf8(Player_.GetCurrentName()) + QStringLiteral(" - ") +
-                            PositionText(position, songLength)));
+    Tray_.TraySetTip(TrayIcon::CutTip(QString::fromUtf8(Player_.GetCurrentName()) +
+                                      QStringLiteral(" - ") + PositionText(position, songLength)));
 }

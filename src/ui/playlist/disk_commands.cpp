@@ -81,7 +81,7 @@ bool TDiskDialog::FileExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void TDiskDialog::AddFileByPath(const std::string& path, const std::string& initialName) {
+void TDiskDialog::AddFileByPath(const std::string& path, std::string_view initialName) {
     if (!FileExists(path))
         return;
     const bool wasEmpty = Player_.GetCount() == 0;

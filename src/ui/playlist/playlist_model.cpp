@@ -127,7 +127,7 @@ QVariant TPlaylistModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole)
         return {};
     if (row == 0)
-        return column == Filename ? QStringLiteral("[Not in list...]") : QString();
+        return column == Filename ? QString::fromLatin1(kAddRowText) : QString();
     const lpDMM* entry = LiveEntry(row);
     if (entry == nullptr)
         return QString();

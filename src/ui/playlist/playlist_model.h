@@ -25,6 +25,8 @@ class TPlaylistModel : public QAbstractTableModel {
 public:
     enum Column { Filename = 0, ModuleName = 1, Type = 2, Path = 3, ColumnCount = 4 };
     enum Picture { Document = 0, Playing = 1, Folder = 2 };
+    // The text of the add row.
+    static constexpr const char* kAddRowText = "[Not in list...]";
 
     explicit TPlaylistModel(const lpMIDASPlayer& player, QObject* parent = nullptr);
 

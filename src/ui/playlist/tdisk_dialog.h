@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/lp_dmm.h"
 #include "ui/playlist/playlist_dialogs.h"
 
 #include "ui/response_table.h"
@@ -8,12 +9,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QMenu;
 class QTreeView;
 class TPlaylistModel;
-class lpDMM;
 class lpMIDASPlayer;
 struct TBinaryConfig;
 
@@ -35,9 +36,7 @@ class TDiskDialog : public QDialog {
 
 public:
     // The module name of entries added from outside a playlist file.
-    static constexpr const char* kNoTrackInfo = "No track info available";
-    // The text of the add row.
-    static constexpr const char* kAddRowText = "[Not in list...]";
+    static constexpr std::string_view kNoTrackInfo = NoTrackInfoName;
 
     // Creates the list for DLG_DISK (columns come with SetupWindow) and sets DiskDialog. Nothing
     // is shown yet. `dialogs` defaults to the real Qt dialogs.
@@ -74,7 +73,7 @@ public:
 
     // Adds the regular file at `path` (an existing one, not yet in the playlist) as a new entry
     // named `initialName` and appends its row. Anything else is ignored without a message.
-    void AddFileByPath(const std::string& path, const std::string& initialName);
+    void AddFileByPath(const std::string& path, std::string_view initialName);
     // Whether `path` names a regular file (links followed; no wildcards).
     static bool FileExists(const std::string& path);
     // Adds the program's command-line files, each relative one joined to the current directory.
