@@ -18,18 +18,13 @@ namespace {
 Report Inspect(SoundLibrary& library, const std::string& path, bool withDuration) {
     Report r;
     r.file = path;
-    // Reading first refuses FIFOs, devices and huge files at once, with the reason.
-    WholeFile file = ReadWholeFile(path, kMaxModuleFileBytes);
-    if (!file.Ok()) {
-        r.error = file.Reason();
-        return r;
-    }
-    // The library reads the file again for itself; only the duration needs our copy.
-    if (!withDuration)
-        std::string().swap(file.bytes);
+    // The library refuses FIFOs, devices and huge files without waiting or reading them; only a
+    // refusal needs a second look, for its reason.
     const MIDASmodule module = library.MIDASloadModule(path);
     if (module == 0) {
-        r.error = "not a module the sound library can load (damaged or unknown format)";
+        const WholeFile file = ReadWholeFile(path, kMaxModuleFileBytes);
+        r.error = file.Ok() ? "not a module the sound library can load (damaged or unknown format)"
+                            : file.Reason();
         return r;
     }
     library.MIDASgetModuleInfo(module, &r.info);
@@ -43,7 +38,9 @@ Report Inspect(SoundLibrary& library, const std::string& path, bool withDuration
     library.MIDASfreeModule(module);
 
     if (withDuration) {
-        r.duration = MeasureDurationSeconds(file.bytes);
+        const WholeFile file = ReadWholeFile(path, kMaxModuleFileBytes);
+        if (file.Ok())
+            r.duration = MeasureDurationSeconds(file.bytes);
         if (!r.duration)
             r.error = "the song's duration could not be measured";
     }
