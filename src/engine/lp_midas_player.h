@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -209,8 +210,10 @@ public:
     // Makes `name` the playlist file's name (unless it is NoFileSpec), then appends the entries
     // of that file to the list, skipping paths that are present. A file that cannot be read
     // adds nothing; the name is taken over all the same. Carriage returns are dropped and
-    // lines without the separator are skipped.
-    void ReadList(const std::string& name);
+    // lines without the separator are skipped. Returns why the file is no playlist that may be
+    // written over (WhyNotAPlaylistFile in engine/playlist_file.h tells the same without
+    // reading entries); nothing when it is one, is empty or does not exist.
+    std::optional<std::string> ReadList(const std::string& name);
     // Writes every entry, in list order, as one line to the playlist file: apostrophe, path,
     // apostrophe comma apostrophe, module name, apostrophe, CR CR LF. The file is replaced
     // atomically: on failure the old file is unchanged, no temporary file is left behind and

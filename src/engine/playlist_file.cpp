@@ -20,14 +20,32 @@ constexpr std::size_t MaxListFileBytes = 512u * 1024 * 1024;
 // A new playlist file's mode; the process's umask still applies.
 constexpr int NewListFileMode = 0644;
 
+// Why `file` is no playlist file that may be written over; nothing when it is one, is empty or
+// does not exist.
+std::optional<std::string> ListFileProblem(const WholeFile& file) {
+    if (!file.Ok()) {
+        if (file.status == WholeFile::Status::Unreadable && file.error == ENOENT)
+            return {};
+        return file.Reason();
+    }
+    if (file.bytes.empty())
+        return {};
+    if (file.bytes.find('\0') != std::string::npos)
+        return "it holds binary data";
+    if (file.bytes.find(Separator) == std::string::npos)
+        return "it holds no playlist line";
+    return {};
+}
+
 } // namespace
 
-void lpMIDASPlayer::ReadList(const std::string& name) {
+std::optional<std::string> lpMIDASPlayer::ReadList(const std::string& name) {
     if (name != NoFileSpec)
         ListFile = name;
     WholeFile file = ReadWholeFile(ListFile, MaxListFileBytes);
+    std::optional<std::string> problem = ListFileProblem(file);
     if (!file.Ok())
-        return;
+        return problem;
     std::string& bytes = file.bytes;
     std::erase(bytes, '\r');
 
@@ -49,6 +67,7 @@ void lpMIDASPlayer::ReadList(const std::string& name) {
                                     : std::string_view();
         AddEntry(path, moduleName);
     }
+    return problem;
 }
 
 FileWriteResult lpMIDASPlayer::WriteList() {
@@ -69,17 +88,5 @@ FileWriteResult lpMIDASPlayer::WriteList() {
 }
 
 std::optional<std::string> WhyNotAPlaylistFile(const std::string& path) {
-    const WholeFile file = ReadWholeFile(path, MaxListFileBytes);
-    if (!file.Ok()) {
-        if (file.status == WholeFile::Status::Unreadable && file.error == ENOENT)
-            return {};
-        return file.Reason();
-    }
-    if (file.bytes.empty())
-        return {};
-    if (file.bytes.find('\0') != std::string::npos)
-        return "it holds binary data";
-    if (file.bytes.find(Separator) == std::string::npos)
-        return "it holds no playlist line";
-    return {};
+    return ListFileProblem(ReadWholeFile(path, MaxListFileBytes));
 }

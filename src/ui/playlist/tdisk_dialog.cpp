@@ -3,7 +3,6 @@
 #include "ui/playlist/tdisk_dialog.h"
 
 #include "engine/lp_midas_player.h"
-#include "engine/playlist_file.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_tables.h"
 #include "resources/menu_tables.h"
@@ -119,15 +118,14 @@ void TDiskDialog::SetupWindow() {
         const std::string list(Config_.PlaylistPath,
                                ::strnlen(Config_.PlaylistPath, sizeof Config_.PlaylistPath));
         // A file that exists but cannot be read as a playlist is left as it is at exit, so the
-        // empty list does not replace it.
-        if (const std::optional<std::string> why = WhyNotAPlaylistFile(list)) {
+        // list does not replace it.
+        if (const std::optional<std::string> why = Player_.ReadList(list)) {
             std::fprintf(stderr,
                          "vorkalin: the playlist file %s is not read (%s); it is left "
                          "as it is\n",
                          list.c_str(), why->c_str());
             KeepListFileAtExit_ = true;
         }
-        Player_.ReadList(list);
     }
     Player_.PlayAt(Config_.CurrentTitleIndex);
 
