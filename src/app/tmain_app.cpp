@@ -45,18 +45,16 @@ TMainApp::TMainApp(int& argc, char** argv, lpMIDASPlayer& player, TBinaryConfig&
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // Without a readable current directory the default playlist stays relative to it.
     SetConfigDefaults(Config_, CurrentDirectory().value_or("."));
-    const ConfigLoad load = LoadConfig(Config_, Store_);
-    MayReplaceStored_ = load.mayReplaceStored;
-    UnreadableReason_ = load.reason;
+    Load_ = LoadConfig(Config_, Store_);
 }
 
 TMainApp::~TMainApp() {
     const std::string where = Store_.Location();
-    if (!MayReplaceStored_) {
+    if (!Load_.mayReplaceStored) {
         std::fprintf(stderr,
                      "vorkalin: the settings in %s could not be read (%s); they are left as they "
                      "are and this run's settings are not saved\n",
-                     where.c_str(), UnreadableReason_.c_str());
+                     where.c_str(), Load_.reason.c_str());
     } else if (const FileWriteResult saved = SaveConfig(Config_, Store_); !saved.ok) {
         std::fprintf(stderr, "vorkalin: cannot save the settings to %s: %s\n", where.c_str(),
                      saved.error.c_str());

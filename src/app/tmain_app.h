@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/binary_config.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -87,9 +89,8 @@ private:
     lpMIDASPlayer& Player_;
     TBinaryConfig& Config_;
     BinaryValueStore& Store_;
-    bool MayReplaceStored_ = true;
+    ConfigLoad Load_; // what loading the settings found
     bool SessionEnded_ = false;
-    std::string UnreadableReason_;
     std::unique_ptr<QApplication> OwnApplication_;
     std::unique_ptr<TExitSignals> ExitSignals_;
     std::unique_ptr<QtTrayIcon> Tray_;
