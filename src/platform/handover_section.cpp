@@ -107,15 +107,19 @@ bool HandOverSection::Open() {
     return OpenChecked(0);
 }
 
+bool HandOverSection::StillWhole() const {
+    struct stat status;
+    return ::fstat(Fd_, &status) == 0 && IsOurRegularFile(status) &&
+           static_cast<std::size_t>(status.st_size) == kSize;
+}
+
 bool HandOverSection::Map() {
     if (View_ != nullptr)
         return true;
     if (Fd_ < 0)
         return false;
-    struct stat status;
     // Touching a page beyond the end of a shortened file would raise SIGBUS.
-    if (::fstat(Fd_, &status) != 0 || !IsOurRegularFile(status) ||
-        static_cast<std::size_t>(status.st_size) != kSize)
+    if (!StillWhole())
         return false;
     void* view = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, Fd_, 0);
     if (view == MAP_FAILED)
@@ -127,9 +131,7 @@ bool HandOverSection::Map() {
 std::optional<bool> HandOverSection::PeekPending() const {
     if (Fd_ < 0)
         return std::nullopt;
-    struct stat status;
-    if (::fstat(Fd_, &status) != 0 || !IsOurRegularFile(status) ||
-        static_cast<std::size_t>(status.st_size) != kSize)
+    if (!StillWhole())
         return std::nullopt;
     unsigned char flag = 0;
     ssize_t got;

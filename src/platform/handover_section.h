@@ -93,6 +93,8 @@ public:
 
 private:
     bool OpenChecked(int flags);
+    // Whether the open file is still our own regular file of kSize bytes.
+    bool StillWhole() const;
 
     std::string Path_;
     int Fd_ = -1;
