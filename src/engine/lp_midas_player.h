@@ -178,6 +178,16 @@ public:
     // library gives it; empty when no entry is current (the library is not asked then).
     std::string GetInstrumentName(int index);
 
+    // The play's position in the song and the song's length from its first arrangement entry,
+    // in seconds, as the sound library told them at the last Play, Poll or SeekSeconds. The
+    // position is 0 while not playing; the length stays known until another title is loaded and
+    // is negative while unknown (the title has not played yet, or the library cannot tell).
+    double GetPlaySeconds() const { return HasState(psPlaying) ? PlaySeconds : 0; }
+    double GetSongSeconds() const { return SongSeconds; }
+    // While playing: moves to the start of the arrangement entry that holds `seconds` and reads
+    // the play status again. Returns whether it moved; nothing changes otherwise.
+    bool SeekSeconds(double seconds);
+
     // While playing: reads the play status; when the song has played past its end (the
     // library's loop count is not 0), stops and moves on by Advance(GetAutoDirection(),
     // GetWrapMode()). A status the library fails to deliver is ignored.
@@ -243,4 +253,6 @@ private:
     MIDASmodule ModuleHandle = 0;
     MIDASmodulePlayHandle PlayHandle = 0;
     bool TitleChanged = false;
+    double PlaySeconds = 0;
+    double SongSeconds = -1;
 };

@@ -36,6 +36,7 @@ void lpMIDASPlayer::CloseLibrary() {
 void lpMIDASPlayer::LoadCurrent() {
     if (HasState(psLoaded))
         UnloadCurrent();
+    SongSeconds = -1;
     if (Current != nullptr) {
         ModuleHandle = Library.MIDASloadModule(Current->GetPath());
         if (ModuleHandle != 0) {
@@ -175,10 +176,23 @@ void lpMIDASPlayer::Poll() {
     if (!Library.MIDASgetPlayStatus(PlayHandle, &status))
         return;
     PlayStatus = status;
+    double position = 0;
+    double length = 0;
+    if (Library.GetPlayTime(PlayHandle, &position, &length)) {
+        PlaySeconds = position;
+        SongSeconds = length;
+    }
     if (PlayStatus.songLoopCount != 0) {
         Stop();
         Advance(AutoDirection, WrapMode);
     }
+}
+
+bool lpMIDASPlayer::SeekSeconds(double seconds) {
+    if (!HasState(psPlaying) || Library.SeekToEntryAt(PlayHandle, seconds) < 0)
+        return false;
+    Poll();
+    return true;
 }
 
 bool lpMIDASPlayer::TakeTitleChanged() {

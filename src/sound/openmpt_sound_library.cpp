@@ -29,6 +29,7 @@ struct OpenMptSoundLibrary::Play {
         : Module(bytes.data(), bytes.size(), Log, {{"play.at_end", "stop"}}) {}
 
     MIDASmodulePlayHandle Handle = 0;
+    double SongSeconds = 0;
     std::ostream Log{nullptr}; // libopenmpt keeps a reference: it must outlive Module
     openmpt::module Module;
     std::int32_t Restart = 0;
@@ -293,6 +294,7 @@ MIDASmodulePlayHandle OpenMptSoundLibrary::MIDASplayModuleSection(MIDASmodule mo
     try {
         play = std::make_unique<Play>(loaded->bytes);
         play->Module.set_repeat_count(0);
+        play->SongSeconds = play->Module.get_duration_seconds();
         play->Module.set_position_order_row(static_cast<std::int32_t>(startPos), 0);
     } catch (const openmpt::exception&) {
         return 0;
@@ -376,6 +378,39 @@ bool OpenMptSoundLibrary::MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle,
     return true;
 }
 
+bool OpenMptSoundLibrary::GetPlayTime(MIDASmodulePlayHandle playHandle, double* positionSeconds,
+                                      double* songSeconds) {
+    std::lock_guard api(Api);
+    if (playHandle == 0 || playHandle != CurrentPlay || positionSeconds == nullptr ||
+        songSeconds == nullptr)
+        return false;
+    *positionSeconds = Seconds.load(std::memory_order_acquire);
+    *songSeconds = SongSeconds;
+    return true;
+}
+
+int OpenMptSoundLibrary::SeekToEntryAt(MIDASmodulePlayHandle playHandle, double seconds) {
+    std::lock_guard api(Api);
+    if (playHandle == 0 || playHandle != CurrentPlay || !(seconds >= 0 && seconds < SongSeconds))
+        return -1;
+    std::lock_guard audio(Audio);
+    if (!Playing)
+        return -1;
+    try {
+        Playing->Module.set_position_seconds(seconds);
+        const std::int32_t entry = Playing->Module.get_current_order();
+        if (entry < 0 || entry >= Playing->Module.get_num_orders())
+            return -1;
+        Playing->Module.set_position_order_row(entry, 0);
+        Playing->EmptyReads = 0;
+        Playing->Ended = false;
+        PublishStatus(*Playing, Loops.load(std::memory_order_relaxed));
+        return entry;
+    } catch (const openmpt::exception&) {
+        return -1;
+    }
+}
+
 bool OpenMptSoundLibrary::ReadSongName(const std::string& fileName, char (&songName)[32]) {
     try {
         const WholeFile file = ReadWholeFile(fileName, kMaxModuleFileBytes);
@@ -408,6 +443,7 @@ std::string OpenMptSoundLibrary::MIDASgetVersionString() {
 
 void OpenMptSoundLibrary::InstallPlay(std::unique_ptr<Play> play) {
     CurrentPlay = play ? play->Handle : 0;
+    SongSeconds = play ? play->SongSeconds : 0;
     {
         std::lock_guard audio(Audio);
         std::swap(Playing, play);
@@ -425,6 +461,7 @@ void OpenMptSoundLibrary::PublishStatus(const Play& play, std::uint32_t loops) {
                                 NonNegative(play.Module.get_current_pattern()),
                                 NonNegative(play.Module.get_current_row())),
                    std::memory_order_release);
+    Seconds.store(play.Module.get_position_seconds(), std::memory_order_release);
     Loops.store(loops, std::memory_order_release);
 }
 

@@ -89,6 +89,12 @@ public:
     // Volumes above 64 play as 64. The volume is also kept for the plays that follow.
     bool MIDASsetMusicVolume(MIDASmodulePlayHandle playHandle, unsigned volume) override;
     bool MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle, MIDASplayStatus* status) override;
+    // The position as last published by the audio thread (never waits for it) and libopenmpt's
+    // duration of the song, measured when the play was built.
+    bool GetPlayTime(MIDASmodulePlayHandle playHandle, double* positionSeconds,
+                     double* songSeconds) override;
+    // Finds the entry with libopenmpt's own seek by time, then starts it from its first row.
+    int SeekToEntryAt(MIDASmodulePlayHandle playHandle, double seconds) override;
 
     // "1.1 (libopenmpt <version>, SDL <version>)" with the versions of the libraries in use.
     std::string MIDASgetVersionString() override;
@@ -128,6 +134,7 @@ private:
     bool Suspended = false;
     bool WarnedFallback = false;
     std::optional<int> MusicVolume; // the volume set last; none before the first one
+    double SongSeconds = 0;         // the current play's song length
     std::uint64_t Closings = 0;
 
     // Guarded by Audio.
@@ -139,4 +146,5 @@ private:
     // are always read together.
     std::atomic<std::uint64_t> Position{0};
     std::atomic<std::uint32_t> Loops{0};
+    std::atomic<double> Seconds{0}; // the play's position in seconds, published with Position
 };

@@ -106,6 +106,23 @@ public:
     // The library's version text, naming what does the work.
     virtual std::string MIDASgetVersionString() = 0;
 
+    // Timing of the current play, beyond the original interface, for the desktop's remote
+    // controls: where the play is in the song and how long one pass through the song lasts from
+    // its first arrangement entry, both in seconds. False when `playHandle` is not the current
+    // play or the library cannot tell; this default cannot.
+    virtual bool GetPlayTime(MIDASmodulePlayHandle playHandle, double* positionSeconds,
+                             double* songSeconds) {
+        (void)playHandle, (void)positionSeconds, (void)songSeconds;
+        return false;
+    }
+    // Moves the current play to the start of the arrangement entry that plays at `seconds`
+    // from the song's start (beyond the original interface). Returns that entry's index; -1 when
+    // `playHandle` is not the current play, `seconds` lies outside the song, or the library
+    // cannot seek by time (this default), and then nothing changes.
+    virtual int SeekToEntryAt(MIDASmodulePlayHandle playHandle, double seconds) {
+        (void)playHandle, (void)seconds;
+        return -1;
+    }
     // The song name stored in the module file `fileName`, exactly as MIDASloadModule followed
     // by MIDASgetModuleInfo gives it (NUL-terminated, OEM code page), and whether the file
     // loads at all; nothing is kept loaded. This default does just that: load, info, free. An

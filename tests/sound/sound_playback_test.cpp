@@ -112,6 +112,44 @@ TEST(PlaybackTest, PlayStartsAtTheGivenPositionAndSetPositionJumps) {
     EXPECT_EQ(library.MIDASplayModuleSection(module, 4, 3, 0, true), 0u); // past the end
 }
 
+// The play tells where it is in seconds and how long the song lasts; a seek by time lands on the
+// start of the arrangement entry that holds that time. Every entry of LongSong lasts 64 rows of
+// 6 ticks at 125 BPM: 7.68 s, 30.72 s in all.
+TEST(PlaybackTest, PlayTimeAndSeekByTime) {
+    for (const Format format : {Format::Mod, Format::S3m, Format::Xm}) {
+        SCOPED_TRACE(module_writer::Extension(format));
+        TempDir dir;
+        OpenMptSoundLibrary library;
+        const MIDASmodule module = library.MIDASloadModule(dir.Save("long", format, LongSong()));
+        ASSERT_NE(module, 0u);
+        const MIDASmodulePlayHandle play = library.MIDASplayModuleSection(module, 2, 3, 0, true);
+        ASSERT_NE(play, 0u);
+        double position = -1;
+        double length = -1;
+        ASSERT_TRUE(library.GetPlayTime(play, &position, &length));
+        EXPECT_NEAR(length, 30.72, 0.01);
+        EXPECT_NEAR(position, 15.36, 0.01);
+
+        EXPECT_EQ(library.SeekToEntryAt(play, 10.0), 1);
+        EXPECT_EQ(StatusOf(library, play).position, 1u);
+        ASSERT_TRUE(library.GetPlayTime(play, &position, &length));
+        EXPECT_NEAR(position, 7.68, 0.13); // the start of entry 1, or a row after it
+        ASSERT_TRUE(WaitFor([&] { return StatusOf(library, play).row >= 2; }));
+        ASSERT_TRUE(library.GetPlayTime(play, &position, &length));
+        EXPECT_GT(position, 7.9);
+        EXPECT_EQ(library.SeekToEntryAt(play, 30.0), 3);
+        EXPECT_EQ(StatusOf(library, play).position, 3u);
+
+        for (const double outside : {-1.0, 30.8, 1e9})
+            EXPECT_EQ(library.SeekToEntryAt(play, outside), -1) << outside;
+        EXPECT_EQ(library.SeekToEntryAt(play + 1, 1.0), -1);
+        EXPECT_FALSE(library.GetPlayTime(play + 1, &position, &length));
+        EXPECT_EQ(StatusOf(library, play).position, 3u);
+        ASSERT_TRUE(library.MIDASstopModule(play));
+        EXPECT_FALSE(library.GetPlayTime(play, &position, &length));
+    }
+}
+
 // A second play replaces the first, whose handle then answers nothing.
 TEST(PlaybackTest, NewPlayEndsThePreviousOne) {
     TempDir dir;

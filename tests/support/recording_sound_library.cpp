@@ -37,7 +37,7 @@ void RecordingSoundLibrary::FailLoad(const std::string& path) {
 
 void RecordingSoundLibrary::SetPlayStatus(MIDASmodulePlayHandle handle,
                                           const MIDASplayStatus& status) {
-    Plays[handle] = status;
+    Plays[handle].status = status;
 }
 
 bool RecordingSoundLibrary::MIDASstartup() {
@@ -130,7 +130,8 @@ RecordingSoundLibrary::MIDASplayModuleSection(MIDASmodule module, unsigned start
     if (PlayFails || Modules.count(module) == 0)
         return 0;
     const MIDASmodulePlayHandle handle = NextHandle++;
-    Plays[handle] = MIDASplayStatus{};
+    const Module& played = Modules.at(module);
+    Plays[handle] = PlayRecord{{}, 0, played.songSeconds, played.songLength};
     LastPlay = handle;
     return handle;
 }
@@ -156,8 +157,39 @@ bool RecordingSoundLibrary::MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle,
     const auto it = Plays.find(playHandle);
     if (it == Plays.end() || status == nullptr)
         return false;
-    *status = it->second;
+    *status = it->second.status;
     return true;
+}
+
+void RecordingSoundLibrary::SetPlaySeconds(MIDASmodulePlayHandle handle, double seconds) {
+    Plays[handle].seconds = seconds;
+}
+
+bool RecordingSoundLibrary::GetPlayTime(MIDASmodulePlayHandle playHandle, double* positionSeconds,
+                                        double* songSeconds) {
+    const auto it = Plays.find(playHandle);
+    if (it == Plays.end() || it->second.songSeconds <= 0)
+        return false;
+    *positionSeconds = it->second.seconds;
+    *songSeconds = it->second.songSeconds;
+    return true;
+}
+
+int RecordingSoundLibrary::SeekToEntryAt(MIDASmodulePlayHandle playHandle, double seconds) {
+    Record("SeekToEntryAt", {Num(playHandle), Num(static_cast<long long>(seconds * 1000))});
+    const auto it = Plays.find(playHandle);
+    if (it == Plays.end())
+        return -1;
+    PlayRecord& play = it->second;
+    if (play.songSeconds <= 0 || play.songLength == 0 ||
+        !(seconds >= 0 && seconds < play.songSeconds))
+        return -1;
+    const double entrySeconds = play.songSeconds / play.songLength;
+    const auto entry = static_cast<std::uint32_t>(seconds / entrySeconds);
+    play.status.position = entry;
+    play.status.row = 0;
+    play.seconds = entry * entrySeconds;
+    return static_cast<int>(entry);
 }
 
 std::string RecordingSoundLibrary::MIDASgetVersionString() {

@@ -32,6 +32,9 @@ public:
         // Raw instrument names by index (code page 437); instruments beyond these have empty
         // names.
         std::vector<std::string> instrumentNames;
+        // Seconds of one pass through the song, its arrangement positions all equally long; 0
+        // leaves the play's time unknown (GetPlayTime answers false).
+        double songSeconds = 0;
     };
 
     // ---- Scripting ----
@@ -43,6 +46,8 @@ public:
     // While set, MIDASplayModuleSection returns 0.
     void SetPlayFails(bool fail) { PlayFails = fail; }
     void SetPlayStatus(MIDASmodulePlayHandle handle, const MIDASplayStatus& status);
+    // The position in seconds that GetPlayTime reports for the play `handle`.
+    void SetPlaySeconds(MIDASmodulePlayHandle handle, double seconds);
 
     // ---- Inspection ----
     const std::vector<std::string>& Calls() const { return Log; }
@@ -75,8 +80,21 @@ public:
     bool MIDASsetMusicVolume(MIDASmodulePlayHandle playHandle, unsigned volume) override;
     bool MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle, MIDASplayStatus* status) override;
     std::string MIDASgetVersionString() override;
+    // Answered as scripted and, being a query made on every poll, not recorded.
+    bool GetPlayTime(MIDASmodulePlayHandle playHandle, double* positionSeconds,
+                     double* songSeconds) override;
+    // Recorded with the seconds in milliseconds, e.g. "SeekToEntryAt(2,61500)"; moves the
+    // play's status and seconds to the start of the entry that holds `seconds`.
+    int SeekToEntryAt(MIDASmodulePlayHandle playHandle, double seconds) override;
 
 private:
+    struct PlayRecord {
+        MIDASplayStatus status{};
+        double seconds = 0;
+        double songSeconds = 0;
+        std::uint32_t songLength = 0;
+    };
+
     void Record(const std::string& name, const std::vector<std::string>& args = {});
 
     Module Default;
@@ -89,6 +107,6 @@ private:
     MIDASmodule LastModule = 0;
     MIDASmodulePlayHandle LastPlay = 0;
     std::map<MIDASmodule, Module> Modules;
-    std::map<MIDASmodulePlayHandle, MIDASplayStatus> Plays;
+    std::map<MIDASmodulePlayHandle, PlayRecord> Plays;
     std::vector<std::string> Log;
 };
