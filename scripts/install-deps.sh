@@ -15,7 +15,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   xvfb xauth x11-utils xdotool openbox trayer at-spi2-core dbus xdg-utils file imagemagick libxcb1-dev
   clang-format
-  desktop-file-utils appstream
+  desktop-file-utils appstream playerctl
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "app/tmain_app.h"
 
 #include "app/exit_signals.h"
+#include "app/mpris/mpris_service.h"
 #include "app/qt_tray_icon.h"
 #include "app/tmain_frame_window.h"
 #include "platform/binary_value_store.h"
@@ -8,8 +9,10 @@
 #include "platform/current_directory.h"
 #include "platform/handover_section.h"
 #include "platform/process_list.h"
+#include "resources/command_ids.h"
 #include "settings/binary_config.h"
 #include "ui/main/tmain_dialog.h"
+#include "ui/playlist/tdisk_dialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -36,6 +39,24 @@ constexpr int kSplashWidth = 300;
 constexpr int kSplashHeight = 300;
 
 } // namespace
+
+// The remote control's way into the windows: the main dialog's commands and volume control and
+// the playlist's Play.
+class MainWindowsRemote final : public MprisHost {
+public:
+    void RunCommand(int id) override {
+        if (MainDialog != nullptr)
+            MainDialog->Command(id);
+    }
+    void SetVolume(int volume) override {
+        if (MainDialog != nullptr)
+            MainDialog->SetVolume(volume);
+    }
+    void PlayFile(const std::string& path) override {
+        if (DiskDialog != nullptr)
+            DiskDialog->PlayFile(path);
+    }
+};
 
 TMainApp::TMainApp(int& argc, char** argv, lpMIDASPlayer& player, TBinaryConfig& config,
                    BinaryValueStore& store)
@@ -141,6 +162,7 @@ int TMainApp::Run() {
                      });
 
     CreateMainWindow();
+    StartRemoteControl();
     const int code = QCoreApplication::exec();
     DestroyWindows();
     return code;
@@ -156,6 +178,16 @@ void TMainApp::CreateMainWindow() {
     Frame_->SetTrayIcon(Tray_.get());
     Frame_->SetupWindow();
     Frame_->show();
+}
+
+void TMainApp::StartRemoteControl() {
+    RemoteHost_ = std::make_unique<MainWindowsRemote>();
+    Remote_ = std::make_unique<MprisService>(Player_, Config_, *RemoteHost_);
+    if (!Remote_->Start()) {
+        Remote_.reset();
+        return;
+    }
+    QObject::connect(MainDialog, &TMainDialog::Ticked, Remote_.get(), &MprisService::Refresh);
 }
 
 void TMainApp::ShowSplash() {
@@ -176,6 +208,7 @@ void TMainApp::ShowSplash() {
 }
 
 void TMainApp::DestroyWindows() {
+    Remote_.reset(); // off the bus before the windows it drives go
     if (Frame_ != nullptr) {
         const bool userPresent =
             !SessionEnded_ && !(ExitSignals_ != nullptr && ExitSignals_->Signalled());

@@ -9,6 +9,8 @@
 #include <string>
 
 class BinaryValueStore;
+class MainWindowsRemote;
+class MprisService;
 class QApplication;
 class QSplashScreen;
 class QtTrayIcon;
@@ -81,6 +83,9 @@ private:
     // SIGTERM, SIGINT and SIGHUP end it at once too. Creates a QApplication when none exists.
     [[noreturn]] void HandOverCommandLine();
     void CreateMainWindow();
+    // Puts the player on the session bus for the desktop's remote controls (media keys, sound
+    // panels, playerctl); without a session bus the program runs without them.
+    void StartRemoteControl();
     void ShowSplash();
     void DestroyWindows();
 
@@ -94,6 +99,8 @@ private:
     std::unique_ptr<QApplication> OwnApplication_;
     std::unique_ptr<TExitSignals> ExitSignals_;
     std::unique_ptr<QtTrayIcon> Tray_;
+    std::unique_ptr<MainWindowsRemote> RemoteHost_;
+    std::unique_ptr<MprisService> Remote_;
     TMainFrameWindow* Frame_ = nullptr;
     QPointer<QSplashScreen> Splash_;
 };

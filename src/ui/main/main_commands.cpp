@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kFullVolume = 64;
@@ -80,6 +82,10 @@ void TMainDialog::CmPositionSlider() {
 void TMainDialog::CmVolumeSlider() {
     Config_.Volume = kFullVolume - VolumeSlider_->value();
     Player_.SetVolume(Config_.Volume);
+}
+
+void TMainDialog::SetVolume(int volume) {
+    VolumeSlider_->setValue(kFullVolume - std::clamp(volume, 0, kFullVolume));
 }
 
 void TMainDialog::CmNextTitle() {

@@ -59,6 +59,7 @@ void TMainDialog::EvTimer(int timerId) {
     UpdatePosition();
     if (MainFrame != nullptr)
         MainFrame->KeepReachable();
+    Q_EMIT Ticked();
 }
 
 void TMainDialog::RefreshAll() {

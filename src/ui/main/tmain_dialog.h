@@ -81,6 +81,9 @@ public:
     // that `menu` does not hold are passed over.
     static void CheckModeItems(QMenu* menu, const TBinaryConfig& config);
 
+    // Moves the volume control to `volume` (0 to 64), which runs its command as a drag does.
+    void SetVolume(int volume);
+
     // The desktop services through which the help page and the About box's links open; the
     // system's own until a test puts a fake in their place.
     void SetDesktopServices(TDesktopServices& desktop) { Desktop_ = &desktop; }
@@ -92,6 +95,10 @@ public:
     // The position last shown by UpdatePosition; -1 until the first one and after every
     // refresh of the module information.
     int LastShownPosition() const { return LastShownPosition_; }
+
+Q_SIGNALS:
+    // Sent at the end of every tick, once the windows show the engine's state.
+    void Ticked();
 
 protected:
     void timerEvent(QTimerEvent* event) override;

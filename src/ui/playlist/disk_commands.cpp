@@ -94,6 +94,15 @@ void TDiskDialog::AddFileByPath(const std::string& path, std::string_view initia
         MainDialog->UpdateTransportState();
 }
 
+void TDiskDialog::PlayFile(const std::string& path) {
+    AddFileByPath(path, kNoTrackInfo);
+    lpDMM* entry = Player_.FindByPath(path);
+    if (entry == nullptr)
+        return;
+    TargetEntry_ = entry;
+    PlayTarget();
+}
+
 void TDiskDialog::AddCommandLineFiles() {
     const std::string here = CurrentDirectory().value_or(".");
     for (const std::string& name : CommandLineFiles())

@@ -76,6 +76,9 @@ public:
     void AddFileByPath(const std::string& path, std::string_view initialName);
     // Whether `path` names a regular file (links followed; no wildcards).
     static bool FileExists(const std::string& path);
+    // Adds the file at `path` as AddFileByPath does (unless it is in the playlist) and plays its
+    // entry as "&Play" does; nothing when the playlist holds no entry of that path afterwards.
+    void PlayFile(const std::string& path);
     // Adds the program's command-line files, each relative one joined to the current directory.
     void AddCommandLineFiles();
     // Adds dropped files (in the reverse of the drop's order).
