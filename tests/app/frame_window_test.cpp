@@ -6,6 +6,7 @@
 #include "app/tinstr_frame_window.h"
 #include "app/tmain_frame_window.h"
 #include "engine/lp_midas_player.h"
+#include "platform/handover_section.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_tables.h"
 #include "settings/binary_config.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // Settings fields are compared by value (+field): the record is packed, and a reference to one
@@ -103,6 +105,8 @@ private Q_SLOTS:
     void TrayDoubleClickBringsTheHiddenFrameBack();
     void CheckMarksAfterStartUp_data();
     void CheckMarksAfterStartUp();
+    void EveryModeCommandMarksAllFiveMenus();
+    void HandOverLeavesTheFrameInTheTray();
 };
 
 void FrameWindowTest::FrameIsFixedWithoutMaximise() {
@@ -465,6 +469,74 @@ void FrameWindowTest::CheckMarksAfterStartUp() {
         QVERIFY2(action->isChecked() == (on(mirror.field) != 0), qPrintable(action->text()));
     }
     QCOMPARE(found, items);
+}
+
+// Whichever menu a mode or window command comes from, all five menus that hold it show the
+// settings afterwards: the tray menu, and "&Options" and "&Windows" of the menu bar and of the
+// context menu.
+void FrameWindowTest::EveryModeCommandMarksAllFiveMenus() {
+    Shell shell;
+    TMainFrameWindow& frame = shell.Show();
+    const QList<QMenu*> menus = {MainDialog->TrayMenu(), frame.MenuBarPopup(1),
+                                 frame.MenuBarPopup(2), frame.ContextMenuPopup(1),
+                                 frame.ContextMenuPopup(2)};
+    const TBinaryConfig& config = shell.config;
+    const struct {
+        int id;
+        std::function<int()> field;
+    } items[] = {
+        {cmd::MenuShuffle, [&] { return +config.Shuffle; }},
+        {cmd::MenuForward, [&] { return +config.Forward; }},
+        {cmd::MenuBackward, [&] { return +config.Backward; }},
+        {cmd::MenuRepeatOne, [&] { return +config.RepeatOne; }},
+        {cmd::MenuRepeat, [&] { return +config.Repeat; }},
+        {cmd::WindowDisk, [&] { return +config.DiskVisible; }},
+        {cmd::WindowInstruments, [&] { return +config.InstrVisible; }},
+    };
+    // Each command twice (on and off again), from each menu in turn.
+    for (int round = 0; round < 2 * menus.size(); ++round) {
+        QMenu* from = menus[round % menus.size()];
+        for (const auto& command : items) {
+            QAction* trigger = FindMenuAction(from, command.id);
+            if (trigger == nullptr)
+                continue;
+            const int before = command.field();
+            trigger->trigger();
+            QVERIFY2(command.field() != before, qPrintable(trigger->text()));
+            for (QMenu* menu : menus) {
+                for (const auto& item : items) {
+                    if (QAction* shown = FindMenuAction(menu, item.id))
+                        QVERIFY2(shown->isChecked() == (item.field() != 0),
+                                 qPrintable(menu->title() + " " + shown->text() + " after " +
+                                            trigger->text()));
+                }
+            }
+        }
+    }
+}
+
+// Files handed over by a second start join the playlist, but a frame hidden in the tray stays
+// there: only a shown frame comes to the front.
+void FrameWindowTest::HandOverLeavesTheFrameInTheTray() {
+    Shell shell(true);
+    shell.config.MinimizeToTray = 1;
+    TMainFrameWindow& frame = shell.Show();
+    frame.showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(!frame.isVisible(), 5000);
+
+    const std::string handed = QFile::encodeName(shell.folder.filePath("handed.mod")).toStdString();
+    QFile module(QString::fromStdString(handed));
+    QVERIFY(module.open(QIODevice::WriteOnly) && module.write("M.K.") == 4);
+    module.close();
+    HandOverSection sender;
+    QVERIFY(sender.Open() && sender.Map());
+    QCOMPARE(sender.WriteList({handed}), 1u);
+
+    QTRY_VERIFY_WITH_TIMEOUT(shell.player.FindByPath(handed) != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sender.IsPending(), 5000);
+    QTest::qWait(300);
+    QVERIFY(!frame.isVisible());
+    QVERIFY(!frame.DiskFrame->isVisible());
 }
 
 QTEST_MAIN(FrameWindowTest)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine_test_support.h"
+#include "support/as_normal_user.h"
 #include "support/file_size_limit.h"
 
 using testing::ElementsAre;
@@ -247,14 +248,15 @@ TEST_F(FailedWriteTest, AFolderInThePlaceOfTheFileIsReported) {
 }
 
 TEST_F(FailedWriteTest, AFolderWithoutWritePermissionIsReported) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
     ::chmod(Folder.Path.c_str(), 0555);
     Player.SetListFile(Old);
-    const FileWriteResult result = Player.WriteList();
+    EXPECT_TRUE(HoldsAsNormalUser([this] {
+        const FileWriteResult result = Player.WriteList();
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, std::strerror(EACCES));
+        return !result.ok && result.error == std::strerror(EACCES);
+    }));
     ::chmod(Folder.Path.c_str(), 0755);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, std::strerror(EACCES));
     ExpectNothingChanged();
 }
 

@@ -6,11 +6,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/as_normal_user.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
@@ -318,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(BinaryConfig, SettingsBehindALink, ::testing::ValuesIn(
 struct UnreadableCase {
     const char* name;
     void (*make)(const fs::path& file);
-    bool needsNonRoot;
+    bool needsNormalUser; // root reads any file
 };
 
 const UnreadableCase kUnreadableCases[] = {
@@ -336,19 +340,30 @@ const UnreadableCase kUnreadableCases[] = {
 class UnreadableSettings : public ::testing::TestWithParam<UnreadableCase> {};
 
 TEST_P(UnreadableSettings, StartOnTheDefaultsAndAreNotReplaced) {
-    if (GetParam().needsNonRoot && ::geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
     TempFolder tmp;
     const fs::path file = tmp.Path / "key" / "BinaryConfig";
     fs::create_directories(file.parent_path());
     GetParam().make(file);
     FileBinaryValueStore store(file.string());
 
-    TBinaryConfig loaded = Defaults();
-    const ConfigLoad load = LoadConfig(loaded, store);
-    EXPECT_FALSE(load.mayReplaceStored);
-    EXPECT_FALSE(load.reason.empty());
-    EXPECT_EQ(Bytes(loaded), Bytes(Defaults()));
+    const auto loadsAsUnreadable = [&store] {
+        TBinaryConfig loaded = Defaults();
+        const ConfigLoad load = LoadConfig(loaded, store);
+        EXPECT_FALSE(load.mayReplaceStored);
+        EXPECT_FALSE(load.reason.empty());
+        EXPECT_EQ(Bytes(loaded), Bytes(Defaults()));
+        return !load.mayReplaceStored && !load.reason.empty() && Bytes(loaded) == Bytes(Defaults());
+    };
+    if (GetParam().needsNormalUser) {
+        // Only the file's own mode may keep the user out: the folders are open to all.
+        for (const fs::path& folder : {tmp.Path, file.parent_path()})
+            fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+        EXPECT_TRUE(HoldsAsNormalUser(loadsAsUnreadable));
+    } else {
+        loadsAsUnreadable();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BinaryConfig, UnreadableSettings, ::testing::ValuesIn(kUnreadableCases),
