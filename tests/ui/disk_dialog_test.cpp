@@ -198,6 +198,8 @@ private Q_SLOTS:
     void emptyThenExitLeavesAnEmptyFile();
     void newOpen();
     void newOpenRefusesWhatIsNoPlaylist();
+    void newOpenGoesOnAfterAFailedWrite();
+    void saveAsTakesNamesUpToTheFieldsLength();
     void aStoredListThatCannotBeReadIsKept();
     void saveAsAndWriteFailures();
     void retrieveNames();
@@ -549,6 +551,51 @@ void DiskDialogTest::newOpenRefusesWhatIsNoPlaylist() {
         QCOMPARE(Player->GetListFile(), Path("vorKalin.VPL"));
     }
     QCOMPARE(ReadBytes(module), std::string("Extended Module: \0\x1a", 19));
+}
+
+// The old list cannot be written: the box names the file and the reason, and the new list opens
+// all the same.
+void DiskDialogTest::newOpenGoesOnAfterAFailedWrite() {
+    Player->AddEntry(MakeModule("a.mod"), "A");
+    Create();
+    const std::string blocked = Path("missing/old.VPL");
+    Player->SetListFile(blocked);
+    const std::string other = Path("other.VPL");
+    const std::string b = MakeModule("b.mod");
+    WriteBytes(other, "'" + b + "','B'\r\r\n");
+    Dialogs->ListAnswers.push_back(other);
+    Dialog->Command(cmd::DiskNewOpen);
+    QCOMPARE(Dialogs->Errors.size(), 1u);
+    QVERIFY2(Dialogs->Errors[0].find(blocked) != std::string::npos, Dialogs->Errors[0].c_str());
+    QVERIFY2(Dialogs->Errors[0].find("No such file or directory") != std::string::npos,
+             Dialogs->Errors[0].c_str());
+    QCOMPARE(Player->GetListFile(), other);
+    QCOMPARE(FileNames(), QStringList{"b.mod"});
+}
+
+// The settings hold 259 bytes of the playlist file's name: a longer name is refused with a box,
+// never stored cut; a name of exactly 259 bytes is taken.
+void DiskDialogTest::saveAsTakesNamesUpToTheFieldsLength() {
+    Player->AddEntry(MakeModule("a.mod"), "A");
+    Create();
+    std::string folder = Path("x");
+    folder.pop_back(); // the folder with its slash
+    const std::string longest = folder + std::string(259 - folder.size(), 'n');
+    const std::string tooLong = longest + "x";
+    QCOMPARE(longest.size(), 259u);
+
+    Dialogs->ListAnswers.push_back(tooLong);
+    Dialog->Command(cmd::DiskSaveAs);
+    QCOMPARE(Dialogs->Errors.size(), 1u);
+    QVERIFY(!QFile::exists(QString::fromStdString(tooLong)));
+    QCOMPARE(Player->GetListFile(), Path("vorKalin.VPL"));
+
+    Dialogs->ListAnswers.push_back(longest);
+    Dialog->Command(cmd::DiskSaveAs);
+    QCOMPARE(Dialogs->Errors.size(), 1u);
+    QVERIFY(!ReadBytes(longest).empty());
+    Dialog->CleanupWindow();
+    QCOMPARE(std::string(Config.PlaylistPath), longest);
 }
 
 // The stored playlist name leads to a file that is no playlist (a module, or a folder): the run
