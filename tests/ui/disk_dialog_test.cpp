@@ -4,6 +4,7 @@
 // that the window's file checks see them; the file dialogs and boxes are answered by the test.
 
 #include "engine/lp_midas_player.h"
+#include "modal_window.h"
 #include "platform/command_line.h"
 #include "resources/command_ids.h"
 #include "settings/binary_config.h"
@@ -17,9 +18,11 @@
 #include "ui/playlist/playlist_model.h"
 #include "ui/playlist/tdisk_dialog.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -206,6 +209,7 @@ private Q_SLOTS:
     void loadNamesOnSelection();
     void instrumentsAndTrayFollowTheLoadedModule_data();
     void instrumentsAndTrayFollowTheLoadedModule();
+    void moduleFileDialogShowsModulesInAnyLetterCase();
 };
 
 void DiskDialogTest::cellTexts_data() {
@@ -742,4 +746,32 @@ void DiskDialogTest::instrumentsAndTrayFollowTheLoadedModule() {
 }
 
 QTEST_MAIN(DiskDialogTest)
+// The real file dialog of "Add file": the filters let modules through whatever the letter case
+// of their names, and nothing else.
+void DiskDialogTest::moduleFileDialogShowsModulesInAnyLetterCase() {
+    for (const char* name : {"LOUD.MOD", "quiet.mod", "Mixed.S3m", "tune.xm", "notes.txt"})
+        WriteBytes(Path(name), "x");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Folder->path()));
+    QStringList shown;
+    OnNextModal([&shown](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        QVERIFY(view != nullptr);
+        // The folder is read in the background.
+        QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) >= 4; }, 5000);
+        QTest::qWait(100);
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            shown << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        dialog->reject();
+    });
+    QtPlaylistDialogs dialogs;
+    const auto chosen = dialogs.AskModuleFiles(nullptr);
+    QDir::setCurrent(before);
+    QVERIFY(!chosen);
+    shown.sort(Qt::CaseInsensitive);
+    QCOMPARE(shown, (QStringList{"LOUD.MOD", "Mixed.S3m", "quiet.mod", "tune.xm"}));
+}
+
 #include "disk_dialog_test.moc"

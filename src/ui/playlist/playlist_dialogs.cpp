@@ -12,6 +12,12 @@ const QString kModuleFilters = QStringLiteral(
     "Xtended Modules (*.xm);;All files (*)");
 const QString kListFilters = QStringLiteral("vorKalin Playlists (*.VPL);;All files (*)");
 
+// Module and playlist files come in any letter case ("TUNE.MOD", "Tune.Xm"): the filters match
+// them all.
+void MatchAnyLetterCase(QFileDialog& dialog) {
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+}
+
 std::string Bytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
@@ -29,6 +35,7 @@ std::optional<std::string> AskList(QWidget* owner, const std::string& current, b
     // A new playlist is begun by typing a name that does not exist yet.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(kListFilters);
+    MatchAnyLetterCase(dialog);
     dialog.setDefaultSuffix(QStringLiteral("VPL"));
     if (!current.empty())
         dialog.selectFile(Shown(current));
@@ -44,6 +51,7 @@ std::optional<std::vector<std::string>> QtPlaylistDialogs::AskModuleFiles(QWidge
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(kModuleFilters);
+    MatchAnyLetterCase(dialog);
     dialog.setDefaultSuffix(QStringLiteral("MOD"));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
