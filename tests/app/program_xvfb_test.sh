@@ -16,9 +16,9 @@
 #                   program plays the first: the sound written by SDL's disk driver is not
 #                   silent. A second start from another folder with an absolute and a relative
 #                   name shows its box; confirmed with Return, it hands both names over and ends
-#                   with 0. SIGTERM writes the playlist file (the first line with the title taken
-#                   over at the load, then the others in order, all absolute) and the settings
-#                   (CurrentTitleIndex 0). Started again without names, the program plays that
+#                   with 0, never having opened a sound device. SIGTERM writes the playlist file
+#                   (the first line with the title taken over at the load, then the others in
+#                   order, all absolute) and the settings (CurrentTitleIndex 0). Started again without names, the program plays that
 #                   title again and leaves the playlist file as it was.
 # program_xvfb_test.sh PROGRAM tray      (trayer runs before the program)
 #   tray            as the first start, and the program's tray icon is embedded in trayer; a
@@ -407,11 +407,12 @@ sender_box_shown() {
   [ -n "$box" ]
 }
 
-# A second start from folder $1 with the further names: its box is confirmed with Return.
+# A second start from folder $1 with the further names: its box is confirmed with Return. It
+# must never open a sound device: SDL's disk driver would create its file.
 hand_over_from() {
-  local folder=$1 rc=0 i
+  local folder=$1 rc=0 i sender_sound="$XDG_RUNTIME_DIR/second-start-sound.raw"
   shift
-  (cd "$folder" && exec "$program" "$@") &
+  (cd "$folder" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sender_sound" exec "$program" "$@") &
   sender_pid=$!
   poll 200 sender_box_shown || fail "the second start showed no box within 20 s"
   xdotool windowactivate --sync "$box" key --clearmodifiers Return
@@ -422,6 +423,7 @@ hand_over_from() {
   if running "$sender_pid"; then fail "the second start did not end after its box"; fi
   wait "$sender_pid" || rc=$?
   if [ "$rc" -ne 0 ]; then fail "the second start ended with $rc, not 0"; fi
+  if [ -e "$sender_sound" ]; then fail "the second start opened a sound device"; fi
 }
 
 # playlist-first START_DIR OTHER_DIR: first run with names, a hand-over, SIGTERM.
