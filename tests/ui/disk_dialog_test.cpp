@@ -759,8 +759,9 @@ void DiskDialogTest::moduleFileDialogShowsModulesInAnyLetterCase() {
         QVERIFY(dialog != nullptr);
         auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
         QVERIFY(view != nullptr);
-        // The folder is read in the background.
-        QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) >= 4; }, 5000);
+        // The folder is read in the background; a view that never fills fails the comparison.
+        (void)QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) >= 4; },
+                              5000);
         QTest::qWait(100);
         for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
             shown << view->model()->index(row, 0, view->rootIndex()).data().toString();
