@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -26,7 +27,6 @@ namespace {
 
 // How often the frame's real position is checked while it is shown: often enough that the
 // lower frames keep up with a drag, rarely enough to cost nothing (one X round trip).
-constexpr int kFollowIntervalMs = 100;
 
 // Room for the window manager's title bar and border, which are not known before the first show.
 constexpr int kDecorationAllowance = 30;
@@ -67,8 +67,9 @@ TMainFrameWindow::TMainFrameWindow(TMainDialog* client, lpMIDASPlayer& player,
 
     // Elsewhere than on X11 the frame's position as Qt knows it is the real one.
     FollowsByQuery_ = QGuiApplication::platformName() == QLatin1String("xcb");
-    FollowTimer_.setInterval(kFollowIntervalMs);
-    connect(&FollowTimer_, &QTimer::timeout, this, &TMainFrameWindow::FollowFrame);
+    // The main dialog's tick (100 ms) drives the check: no timer of its own wakes the program.
+    if (FollowsByQuery_ && Client_ != nullptr)
+        connect(Client_, &TMainDialog::Ticked, this, &TMainFrameWindow::FollowFrame);
     MainFrame = this;
 }
 
@@ -121,7 +122,6 @@ void TMainFrameWindow::PlaceOnScreen() {
 }
 
 void TMainFrameWindow::CleanupWindow(bool userPresent) {
-    FollowTimer_.stop();
     if (Client_ != nullptr)
         Client_->CleanupWindow();
     if (DiskFrame != nullptr)
@@ -223,13 +223,6 @@ void TMainFrameWindow::showEvent(QShowEvent* event) {
     PlaceChildFrames();
     // The window manager adds its frame only after the window is mapped.
     QTimer::singleShot(0, this, &TMainFrameWindow::PlaceChildFrames);
-    if (FollowsByQuery_)
-        FollowTimer_.start();
-}
-
-void TMainFrameWindow::hideEvent(QHideEvent* event) {
-    FollowTimer_.stop();
-    QMainWindow::hideEvent(event);
 }
 
 void TMainFrameWindow::changeEvent(QEvent* event) {
@@ -238,13 +231,10 @@ void TMainFrameWindow::changeEvent(QEvent* event) {
         return;
     if (isMinimized()) {
         // Owned windows go with their owner, whether or not the owner stays on the taskbar.
-        FollowTimer_.stop();
         if (DiskFrame != nullptr)
             DiskFrame->hide();
         if (InstrFrame != nullptr)
             InstrFrame->hide();
-    } else if (isVisible() && FollowsByQuery_) {
-        FollowTimer_.start();
     }
     PlaceChildFrames();
 }

@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 #include <QRect>
-#include <QTimer>
 
 #include <array>
 
@@ -68,7 +67,6 @@ public:
 protected:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -80,8 +78,8 @@ private:
     void PlaceOnScreen();
     // The outer frame's geometry where it really is right now (see ClientScreenPosition).
     QRect OuterGeometry() const;
-    // Docks again when the frame was moved without a move event reaching us (window-manager
-    // drags report their end only).
+    // On every tick of the main dialog while shown (on X11): docks again when the frame was
+    // moved without a move event reaching us (window-manager drags report their end only).
     void FollowFrame();
     bool TrayAvailable() const;
     void RouteCommand(int id);
@@ -92,7 +90,6 @@ private:
     TrayIcon* Tray_ = nullptr;
     std::array<QMenu*, 4> BarPopups_{};
     bool FollowsByQuery_ = false;
-    QTimer FollowTimer_;
     QRect DockedTo_;            // the outer geometry the lower frames were last placed for
     bool HiddenInTray_ = false; // hidden by minimising to the tray, not shown since
 };

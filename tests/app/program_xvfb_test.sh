@@ -8,7 +8,8 @@
 #                   minimising it leaves it iconic (there is no tray to hide in) and hides the
 #                   lower frames; SIGTERM ends the program with exit code 0 and leaves the
 #                   349-byte settings file with the defaults.
-#   second start    a changed value is read back and saved again.
+#   second start    a changed value is read back and saved again; while the main frame's title
+#                   bar is dragged (the button still down) the playlist frame follows it.
 #   linked settings the settings file is a symbolic link into another folder: a run keeps the
 #                   link and the value behind it, and leaves no temporary files.
 # program_xvfb_test.sh PROGRAM playlist MODULE   (a new user with module files, sound captured)
@@ -286,6 +287,31 @@ program_menus() {
 menu_shown() { [ -n "$(program_menus)" ]; }
 no_menu_shown() { [ -z "$(program_menus)" ]; }
 
+main_left_from() { [ "$(outer_rect "$main" | cut -d' ' -f1-2)" != "$1" ]; }
+
+# A drag of the main frame's title bar: openbox tells the client where it went only at the
+# release, yet the playlist frame follows while the button is still down.
+drag_main_frame() {
+  local x y w h l r t b before
+  read -r x y w h < <(outer_rect "$main")
+  read -r l r t b < <(frame_extents "$main")
+  before="$x $y"
+  xdotool mousemove --sync "$((x + w / 2))" "$((y + t / 2))" mousedown 1
+  xdotool mousemove_relative --sync 15 10
+  xdotool mousemove_relative --sync 45 30
+  if ! poll 50 main_left_from "$before"; then
+    xdotool mouseup 1
+    fail "the main frame did not move with a drag of its title bar"
+  fi
+  if ! poll 30 playlist_docked; then
+    xdotool mouseup 1
+    fail "the playlist frame did not follow the drag before the release (main frame" \
+      "$(outer_rect "$main"))"
+  fi
+  xdotool mouseup 1
+  check_playlist_docked
+}
+
 # A right click on the tray icon pops up the tray menu.
 open_tray_menu() {
   point_at_tray_icon
@@ -461,6 +487,7 @@ in_display() {
   check_decorations
   check_playlist_docked
   case $scenario in
+    start-stop) drag_main_frame ;;
     minimise) minimise_main_frame iconic ;;
     tray)
       check_tray_icon
