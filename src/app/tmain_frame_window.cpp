@@ -250,19 +250,28 @@ void TMainFrameWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 QRect TMainFrameWindow::OuterGeometry() const {
+    return OuterGeometryAt(ClientScreenPosition(this));
+}
+
+QRect TMainFrameWindow::OuterGeometryAt(std::optional<QPoint> client) const {
     QRect outer = frameGeometry();
-    if (const std::optional<QPoint> client = ClientScreenPosition(this)) {
+    if (client) {
         const QPoint margins = geometry().topLeft() - outer.topLeft();
         outer.moveTopLeft(*client - margins);
     }
     return outer;
 }
 
+// The answer to the question of the tick before: the tick never waits for the X server, and the
+// lower frames follow at most one tick later.
 void TMainFrameWindow::FollowFrame() {
     if (!isVisible() || isMinimized())
         return;
-    if (OuterGeometry() != DockedTo_)
-        PlaceChildFrames();
+    if (const std::optional<QPoint> client = Position_.Take()) {
+        if (OuterGeometryAt(client) != DockedTo_)
+            PlaceChildFrames();
+    }
+    Position_.Ask(this);
 }
 
 bool TMainFrameWindow::TrayAvailable() const {

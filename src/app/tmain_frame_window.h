@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/x11_window.h"
 #include "ui/main_frame.h"
 
 #include <QMainWindow>
@@ -78,6 +79,8 @@ private:
     void PlaceOnScreen();
     // The outer frame's geometry where it really is right now (see ClientScreenPosition).
     QRect OuterGeometry() const;
+    // The outer geometry for the client area's screen position `client` (Qt's idea without).
+    QRect OuterGeometryAt(std::optional<QPoint> client) const;
     // On every tick of the main dialog while shown (on X11): docks again when the frame was
     // moved without a move event reaching us (window-manager drags report their end only).
     void FollowFrame();
@@ -90,6 +93,7 @@ private:
     TrayIcon* Tray_ = nullptr;
     std::array<QMenu*, 4> BarPopups_{};
     bool FollowsByQuery_ = false;
-    QRect DockedTo_;            // the outer geometry the lower frames were last placed for
-    bool HiddenInTray_ = false; // hidden by minimising to the tray, not shown since
+    ClientPositionQuery Position_; // asked on every tick, answered by the next
+    QRect DockedTo_;               // the outer geometry the lower frames were last placed for
+    bool HiddenInTray_ = false;    // hidden by minimising to the tray, not shown since
 };

@@ -5,6 +5,7 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <array>
@@ -89,24 +90,82 @@ void SkipTaskbarAndPager(QWidget* window) {
     xcb_flush(connection);
 }
 
+namespace {
+
+// The question behind ClientScreenPosition: the client area's origin translated to the root.
+std::optional<xcb_translate_coordinates_cookie_t> AskPosition(xcb_connection_t* connection,
+                                                              xcb_window_t native) {
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    if (screens.rem == 0)
+        return std::nullopt;
+    return xcb_translate_coordinates(connection, native, screens.data->root, 0, 0);
+}
+
+// Native pixels to Qt's device-independent ones.
+QPoint PositionOf(const xcb_translate_coordinates_reply_t& reply, double ratio) {
+    return {qRound(reply.dst_x / ratio), qRound(reply.dst_y / ratio)};
+}
+
+} // namespace
+
 std::optional<QPoint> ClientScreenPosition(const QWidget* window) {
     xcb_connection_t* connection = Connection();
     const xcb_window_t native = NativeWindow(window);
     if (connection == nullptr || native == 0)
         return std::nullopt;
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    if (screens.rem == 0)
+    const auto cookie = AskPosition(connection, native);
+    if (!cookie)
         return std::nullopt;
-    const xcb_translate_coordinates_cookie_t cookie =
-        xcb_translate_coordinates(connection, native, screens.data->root, 0, 0);
     xcb_translate_coordinates_reply_t* reply =
-        xcb_translate_coordinates_reply(connection, cookie, nullptr);
+        xcb_translate_coordinates_reply(connection, *cookie, nullptr);
     if (reply == nullptr)
         return std::nullopt;
-    // Native pixels to Qt's device-independent ones.
-    const qreal ratio = window->devicePixelRatioF();
-    const QPoint position(qRound(reply->dst_x / ratio), qRound(reply->dst_y / ratio));
+    const QPoint position = PositionOf(*reply, window->devicePixelRatioF());
+    std::free(reply);
+    return position;
+}
+
+ClientPositionQuery::~ClientPositionQuery() {
+    Drop();
+}
+
+void ClientPositionQuery::Drop() {
+    if (!Pending_)
+        return;
+    if (xcb_connection_t* connection = Connection())
+        xcb_discard_reply(connection, Sequence_);
+    Pending_ = false;
+}
+
+void ClientPositionQuery::Ask(const QWidget* window) {
+    Drop();
+    xcb_connection_t* connection = Connection();
+    const xcb_window_t native = NativeWindow(window);
+    if (connection == nullptr || native == 0)
+        return;
+    const auto cookie = AskPosition(connection, native);
+    if (!cookie)
+        return;
+    xcb_flush(connection);
+    Sequence_ = cookie->sequence;
+    Ratio_ = window->devicePixelRatioF();
+    Pending_ = true;
+}
+
+std::optional<QPoint> ClientPositionQuery::Take() {
+    xcb_connection_t* connection = Connection();
+    if (!Pending_ || connection == nullptr)
+        return std::nullopt;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(connection, Sequence_, &reply, &error) == 0)
+        return std::nullopt; // not yet
+    Pending_ = false;
+    std::free(error);
+    if (reply == nullptr)
+        return std::nullopt;
+    const QPoint position =
+        PositionOf(*static_cast<const xcb_translate_coordinates_reply_t*>(reply), Ratio_);
     std::free(reply);
     return position;
 }

@@ -19,3 +19,28 @@ void SkipTaskbarAndPager(QWidget* window);
 // asked of the X server (one round trip). Qt's own idea of the position lags behind while the
 // window manager drags the window; this does not.
 std::optional<QPoint> ClientScreenPosition(const QWidget* window);
+
+// ClientScreenPosition without the wait, for checks on a timer: Ask sends the question for a
+// window, Take returns the answer once the X server has given it. Neither blocks. One question
+// is kept at a time: asking again drops an unanswered one. User-interface thread only.
+class ClientPositionQuery {
+public:
+    ClientPositionQuery() = default;
+    // Drops a question still unanswered.
+    ~ClientPositionQuery();
+    ClientPositionQuery(const ClientPositionQuery&) = delete;
+    ClientPositionQuery& operator=(const ClientPositionQuery&) = delete;
+
+    // Sends the question for `window`; nothing off the xcb platform or for a window not created.
+    void Ask(const QWidget* window);
+    // The answer to the question asked last, once it has arrived (then the question is done);
+    // nothing while it has not, when none was asked, or when the server answered with an error.
+    std::optional<QPoint> Take();
+
+private:
+    void Drop();
+
+    unsigned int Sequence_ = 0;
+    bool Pending_ = false;
+    double Ratio_ = 1.0;
+};

@@ -94,21 +94,24 @@ void MprisService::Refresh() {
     const MprisState was = Told_;
     Told_ = now;
 
+    // Values are built only for what changed: this runs on every tick.
     QVariantMap changed;
-    auto note = [&changed](const char* name, bool differs, const QVariant& value) {
+    auto note = [&changed](const char* name, bool differs, auto value) {
         if (differs)
-            changed.insert(QString::fromLatin1(name), value);
+            changed.insert(QString::fromLatin1(name), value());
     };
-    note("PlaybackStatus", now.PlaybackStatus != was.PlaybackStatus, Text(now.PlaybackStatus));
-    note("LoopStatus", now.LoopStatus != was.LoopStatus, Text(now.LoopStatus));
-    note("Shuffle", now.Shuffle != was.Shuffle, now.Shuffle);
-    note("Volume", now.Volume != was.Volume, now.Volume);
-    note("Metadata", !SameMetadata(now, was), MetadataOf(now));
-    note("CanGoNext", now.CanGoNext != was.CanGoNext, now.CanGoNext);
-    note("CanGoPrevious", now.CanGoPrevious != was.CanGoPrevious, now.CanGoPrevious);
-    note("CanPlay", now.CanPlay != was.CanPlay, now.CanPlay);
-    note("CanPause", now.CanPause != was.CanPause, now.CanPause);
-    note("CanSeek", now.CanSeek != was.CanSeek, now.CanSeek);
+    note("PlaybackStatus", now.PlaybackStatus != was.PlaybackStatus,
+         [&] { return Text(now.PlaybackStatus); });
+    note("LoopStatus", now.LoopStatus != was.LoopStatus, [&] { return Text(now.LoopStatus); });
+    note("Shuffle", now.Shuffle != was.Shuffle, [&] { return now.Shuffle; });
+    note("Volume", now.Volume != was.Volume, [&] { return now.Volume; });
+    note("Metadata", !SameMetadata(now, was), [&] { return MetadataOf(now); });
+    note("CanGoNext", now.CanGoNext != was.CanGoNext, [&] { return now.CanGoNext; });
+    note("CanGoPrevious", now.CanGoPrevious != was.CanGoPrevious,
+         [&] { return now.CanGoPrevious; });
+    note("CanPlay", now.CanPlay != was.CanPlay, [&] { return now.CanPlay; });
+    note("CanPause", now.CanPause != was.CanPause, [&] { return now.CanPause; });
+    note("CanSeek", now.CanSeek != was.CanSeek, [&] { return now.CanSeek; });
     if (!changed.isEmpty())
         EmitChanged(kPlayerInterface, changed);
 
