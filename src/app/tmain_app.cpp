@@ -37,6 +37,8 @@ namespace {
 // The splash window's largest size; a larger bitmap is shrunk to fit.
 constexpr int kSplashWidth = 300;
 constexpr int kSplashHeight = 300;
+// How long after the event loop starts the player goes on the session bus.
+constexpr int kRemoteControlDelayMs = 100;
 
 } // namespace
 
@@ -162,7 +164,8 @@ int TMainApp::Run() {
                      });
 
     CreateMainWindow();
-    StartRemoteControl();
+    // The bus comes after the window is up: it costs start-up time and nobody waits for it.
+    QTimer::singleShot(kRemoteControlDelayMs, qApp, [this] { StartRemoteControl(); });
     const int code = QCoreApplication::exec();
     DestroyWindows();
     return code;
@@ -181,6 +184,8 @@ void TMainApp::CreateMainWindow() {
 }
 
 void TMainApp::StartRemoteControl() {
+    if (WindowsGoing_ || MainDialog == nullptr)
+        return; // a box at the exit runs the event loop once more
     RemoteHost_ = std::make_unique<MainWindowsRemote>();
     Remote_ = std::make_unique<MprisService>(Player_, Config_, *RemoteHost_);
     if (!Remote_->Start()) {
@@ -208,6 +213,7 @@ void TMainApp::ShowSplash() {
 }
 
 void TMainApp::DestroyWindows() {
+    WindowsGoing_ = true;
     Remote_.reset(); // off the bus before the windows it drives go
     if (Frame_ != nullptr) {
         const bool userPresent =

@@ -84,7 +84,8 @@ private:
     [[noreturn]] void HandOverCommandLine();
     void CreateMainWindow();
     // Puts the player on the session bus for the desktop's remote controls (media keys, sound
-    // panels, playerctl); without a session bus the program runs without them.
+    // panels, playerctl), shortly after the event loop has started; without a session bus the
+    // program runs without them. Does nothing once the windows are going.
     void StartRemoteControl();
     void ShowSplash();
     void DestroyWindows();
@@ -96,6 +97,7 @@ private:
     BinaryValueStore& Store_;
     ConfigLoad Load_; // what loading the settings found
     bool SessionEnded_ = false;
+    bool WindowsGoing_ = false; // DestroyWindows has begun
     std::unique_ptr<QApplication> OwnApplication_;
     std::unique_ptr<TExitSignals> ExitSignals_;
     std::unique_ptr<QtTrayIcon> Tray_;
