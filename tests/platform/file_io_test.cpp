@@ -10,7 +10,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -117,6 +120,44 @@ TEST_P(ReadWholeFileTest, ReadsOnlyRegularFilesWithinTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(FileIo, ReadWholeFileTest, testing::ValuesIn(kReadCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A file within the limit whose bytes do not fit into memory is said to be that, not unreadable.
+// The memory is cut in a child process, so the test's own process keeps all of its memory.
+TEST(ReadWholeFile, BytesThatDoNotFitIntoMemoryAreOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its memory up front; a cut address space aborts it";
+#else
+    TempFolder folder;
+    const std::string path = folder / "big";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::ftruncate(fd, off_t{512} << 20), 0); // sparse: no disk used
+    ::close(fd);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Room for what the process holds now and a little more, not for 512 MiB.
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        long long virtualKiB = 0;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0)
+                virtualKiB = std::stoll(line.substr(7));
+        const rlimit limit{static_cast<rlim_t>(virtualKiB + 64 * 1024) * 1024,
+                           static_cast<rlim_t>(virtualKiB + 64 * 1024) * 1024};
+        if (virtualKiB == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(2);
+        const WholeFile file = ReadWholeFile(path, std::size_t{1} << 30);
+        ::_exit(file.status == WholeFile::Status::OutOfMemory && file.Reason() == "out of memory" &&
+                        file.bytes.empty()
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not reported as out of memory, 2: no limit set";
+#endif
+}
 
 TEST(AtomicWrite, AnyLegalNameCanBeWritten) {
     TempFolder folder;

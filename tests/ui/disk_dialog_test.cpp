@@ -31,10 +31,13 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <unistd.h>
 
 // Settings fields are compared by value (+field): the record is packed, and a reference to one
 // of its fields would be misaligned.
@@ -88,6 +91,24 @@ public:
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// What `act` writes to standard error (the file descriptor, so C's stdio counts too).
+std::string StandardErrorOf(const std::function<void()>& act) {
+    std::fflush(stderr);
+    FILE* capture = std::tmpfile();
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(::fileno(capture), STDERR_FILENO);
+    act();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::string text;
+    std::rewind(capture);
+    for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture))
+        text += static_cast<char>(c);
+    std::fclose(capture);
+    return text;
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -644,8 +665,11 @@ void DiskDialogTest::saveAsAndWriteFailures() {
     QCOMPARE(Dialogs->Errors.size(), 2u);
     Dialog->CleanupWindow(true);
     QCOMPARE(Dialogs->Errors.size(), 3u);
-    Dialog->CleanupWindow(false); // no one to confirm a box: standard error only
+    // No one to confirm a box (a signal, the session's end): standard error only.
+    const std::string said = StandardErrorOf([this] { Dialog->CleanupWindow(false); });
     QCOMPARE(Dialogs->Errors.size(), 3u);
+    QCOMPARE(said, "vorkalin: cannot write the playlist file " + blocked +
+                       ": No such file or directory\n");
 }
 
 void DiskDialogTest::retrieveNames() {
