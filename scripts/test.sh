@@ -14,8 +14,10 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # Every test again under AddressSanitizer + UndefinedBehaviorSanitizer, leak checking included:
 # the build stops at the first report (-fno-sanitize-recover=all), so any report fails its test.
-# Nothing is left out: the tests that limit the file size (RLIMIT_FSIZE) work under ASan, and the
-# stress test runs here too (its ThreadSanitizer run follows below).
+# Nothing is left out but one case that cuts the address space (RLIMIT_AS), which ASan's up-front
+# reservation cannot survive; it skips itself here. The tests that limit the file size
+# (RLIMIT_FSIZE) work under ASan, and the stress test runs here too (its ThreadSanitizer run
+# follows below).
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORKALIN_ASAN=ON \
   -DVORKALIN_BUILD_BENCH=OFF
 cmake --build build-asan -j"$(nproc)"
