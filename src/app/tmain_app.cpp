@@ -164,8 +164,9 @@ int TMainApp::Run() {
                      });
 
     CreateMainWindow();
-    // The bus comes after the window is up: it costs start-up time and nobody waits for it.
-    QTimer::singleShot(kRemoteControlDelayMs, qApp, [this] { StartRemoteControl(); });
+    // The bus comes after the window is up: it costs start-up time and nobody waits for it. The
+    // frame is the timer's context, so nothing runs once the windows are gone.
+    QTimer::singleShot(kRemoteControlDelayMs, Frame_, [this] { StartRemoteControl(); });
     const int code = QCoreApplication::exec();
     DestroyWindows();
     return code;
