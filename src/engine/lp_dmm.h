@@ -8,6 +8,13 @@ class SoundLibrary;
 // The module name of an entry whose title was never read or could not be read.
 inline constexpr std::string_view NoTrackInfoName = "No track info available";
 
+// The part of `path` after its last '/' (the whole path when it has none): an entry's file name
+// as the windows and the desktop show it.
+inline std::string_view EntryFileName(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 // One playlist entry: the full path of a module file and the module name shown for it.
 //
 // Both are byte strings: the path exactly as the system or the playlist file gave it, the name

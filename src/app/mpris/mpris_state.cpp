@@ -10,11 +10,6 @@ namespace {
 
 constexpr int kFullVolume = 64;
 
-std::string FileNameOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 bool IsUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';
@@ -56,8 +51,9 @@ MprisState ReadMprisState(const lpMIDASPlayer& player, const TBinaryConfig& conf
     if (const lpDMM* current = player.GetCurrent(); current != nullptr) {
         state.TrackId = TrackIdOf(current->GetPath());
         const std::string& name = current->GetModuleName();
-        state.Title =
-            name.empty() || name == NoTrackInfoName ? FileNameOf(current->GetPath()) : name;
+        state.Title = name.empty() || name == NoTrackInfoName
+                          ? std::string(EntryFileName(current->GetPath()))
+                          : name;
         state.Url = FileUrlOf(current->GetPath());
         if (player.GetSongSeconds() > 0)
             state.LengthMicros = std::llround(player.GetSongSeconds() * 1e6);

@@ -24,10 +24,8 @@ QString PathText(const std::string& bytes) {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
-// The part of the path after its last '/'; the whole path when it has none.
 QString FileNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return PathText(slash == std::string::npos ? path : path.substr(slash + 1));
+    return PathText(std::string(EntryFileName(path)));
 }
 
 // The part of the whole path after its last '.', even when that dot is in a folder's name.

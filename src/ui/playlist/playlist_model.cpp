@@ -92,8 +92,7 @@ const lpDMM* TPlaylistModel::LiveEntry(int row) const {
 }
 
 QString TPlaylistModel::FilenameText(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return Shown(slash == std::string::npos ? path : path.substr(slash + 1));
+    return Shown(std::string(EntryFileName(path)));
 }
 
 QString TPlaylistModel::TypeText(const std::string& path) {
