@@ -9,7 +9,6 @@
 #include "platform/current_directory.h"
 #include "platform/handover_section.h"
 #include "platform/process_list.h"
-#include "resources/command_ids.h"
 #include "settings/binary_config.h"
 #include "ui/main/tmain_dialog.h"
 #include "ui/playlist/tdisk_dialog.h"

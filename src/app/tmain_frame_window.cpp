@@ -25,9 +25,6 @@
 
 namespace {
 
-// How often the frame's real position is checked while it is shown: often enough that the
-// lower frames keep up with a drag, rarely enough to cost nothing (one X round trip).
-
 // Room for the window manager's title bar and border, which are not known before the first show.
 constexpr int kDecorationAllowance = 30;
 
