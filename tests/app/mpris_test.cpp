@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -446,6 +447,16 @@ void MprisTest::seeksToTheEntryThatHoldsTheTime() {
 
     service.Seek(kSongSeconds * 1e6); // past the end
     QCOMPARE(bus.Rig.Player.GetCurrentPath(), std::string("/mods/1.mod"));
+
+    // Offsets from outside at the ends of their range: no overflow, past the end all the same.
+    bus.Rig.Sound.SetPlaySeconds(bus.Rig.Sound.LastPlayHandle(), 5.0);
+    bus.Rig.Tick();
+    service.Seek(std::numeric_limits<qlonglong>::min());
+    QCOMPARE(bus.Rig.Player.GetPosition(), 0);
+    bus.Rig.Sound.SetPlaySeconds(bus.Rig.Sound.LastPlayHandle(), 5.0);
+    bus.Rig.Tick();
+    service.Seek(std::numeric_limits<qlonglong>::max());
+    QCOMPARE(bus.Rig.Player.GetCurrentPath(), std::string("/mods/0.mod"));
 }
 
 // One name on the bus: a second service does not get it, and the first stays reachable.

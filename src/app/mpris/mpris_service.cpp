@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -186,7 +187,11 @@ void MprisService::Seek(qlonglong offsetMicros) {
     const MprisState state = State();
     if (!state.CanSeek)
         return;
-    const qlonglong target = std::max<qlonglong>(0, Position() + offsetMicros);
+    // The offset comes from outside and may be anything: the sum saturates, never overflows.
+    qlonglong target = 0;
+    if (__builtin_add_overflow(Position(), offsetMicros, &target))
+        target = offsetMicros > 0 ? std::numeric_limits<qlonglong>::max() : 0;
+    target = std::max<qlonglong>(0, target);
     if (target >= state.LengthMicros) {
         Run(cmd::NextTitle); // past the end: the next title, as the interface asks
         return;
