@@ -267,6 +267,12 @@ void MprisTest::trackIdsAreValidStableAndDistinct() {
     }
     QCOMPARE(ids.size(), 2000);
     QVERIFY(TrackIdOf("/a/b.mod") != TrackIdOf("/a/b.MOD"));
+    // The same in every run and build: the hash is FNV-1a's, whose published test values these
+    // are (a hash of the standard library would differ between its versions).
+    const std::string prefix = "/org/vorkalin/vorkalin/track/t";
+    QCOMPARE(TrackIdOf(""), prefix + "cbf29ce484222325");
+    QCOMPARE(TrackIdOf("a"), prefix + "af63dc4c8601ec8c");
+    QCOMPARE(TrackIdOf("foobar"), prefix + "85944171f73967e8");
 }
 
 void MprisTest::metadataAndAbilitiesFollowTheTitle() {
@@ -465,10 +471,18 @@ void MprisTest::aSecondServiceGetsNoName() {
         QSKIP("no session bus");
     BusRig bus;
     QVERIFY(bus.Start());
-    MprisService second(bus.Rig.Player, bus.Rig.Config, bus.Host);
-    QVERIFY(!second.Start());
+    {
+        MprisService second(bus.Rig.Player, bus.Rig.Config, bus.Host);
+        QVERIFY(!second.Start());
+        QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QString::fromLatin1(MprisService::kBusName)));
+    }
+    // The second one, gone, took nothing of the first one's with it.
     QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(
         QString::fromLatin1(MprisService::kBusName)));
+    QCOMPARE(QDBusConnection::sessionBus().objectRegisteredAt(
+                 QString::fromLatin1(MprisService::kObjectPath)),
+             bus.Service.get());
 }
 
 QTEST_MAIN(MprisTest)
