@@ -1,12 +1,16 @@
-// Reading whole files from any path a user may hand us, and replacing files atomically.
+// Reading whole files from any path a user may hand us, and replacing files atomically: only
+// regular files, with nothing left behind by a failure or a kill, also where the file system
+// cannot make unnamed files.
 
 #include "platform/atomic_file.h"
 #include "platform/whole_file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -17,6 +21,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/file_size_limit.h"
+#include "support/special_files.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -234,6 +240,214 @@ TEST(AtomicWrite, TheUmaskNeverChangesWhileWriting) {
     done = true;
     creator.join();
     EXPECT_EQ(worldWritable.load(), 0);
+}
+
+// Sets the pending files' test seam for the life of the object.
+class ScopedSeam {
+public:
+    explicit ScopedSeam(const PendingFileTestSeam& seam) { SetPendingFileTestSeam(seam); }
+    ~ScopedSeam() { SetPendingFileTestSeam({}); }
+};
+
+bool IsTemporaryName(const std::string& name) {
+    return name.size() == 11 && name.rfind(".vk", 0) == 0;
+}
+
+// Whatever is in the way, in either way of making the new file and also behind a link, is left
+// as it was, and nothing is made beside it.
+class RefusedTarget : public testing::TestWithParam<SpecialFileKind> {};
+
+TEST_P(RefusedTarget, IsLeftAsItWasAndNamedInTheError) {
+    const SpecialFileKind& kind = GetParam();
+    for (const bool namedOnly : {false, true}) {
+        for (const bool behindALink : {false, true}) {
+            SCOPED_TRACE(std::string(namedOnly ? "named only" : "unnamed") +
+                         (behindALink ? ", behind a link" : ""));
+            const ScopedSeam seam({namedOnly, nullptr});
+            TempFolder folder;
+            const std::string target = folder / "target";
+            const std::string made = MakeSpecialFile(kind, target);
+            if (!made.empty())
+                GTEST_SKIP() << made;
+            std::vector<std::string> before = {"target"};
+            std::string path = target;
+            if (behindALink) {
+                fs::create_symlink("target", folder.Path / "link");
+                path = folder / "link";
+                before.push_back("link");
+            }
+
+            const FileWriteResult result = WriteFileAtomically(path, "bytes");
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.error, kind.reason);
+            EXPECT_EQ(TypeAt(target), kind.type);
+            std::vector<std::string> after = folder.FileNames();
+            std::sort(before.begin(), before.end());
+            std::sort(after.begin(), after.end());
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtomicWrite, RefusedTarget, testing::ValuesIn(kSpecialFileKinds),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A folder made in `base`, removed with everything in it when the object goes. Path is empty
+// when it could not be made.
+class FolderIn {
+public:
+    explicit FolderIn(const std::string& base) {
+        std::string pattern = base + "/vorkalin-kill-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr)
+            Path = pattern;
+    }
+    ~FolderIn() {
+        std::error_code ignored;
+        if (!Path.empty())
+            fs::remove_all(Path, ignored);
+    }
+    FolderIn(const FolderIn&) = delete;
+    FolderIn& operator=(const FolderIn&) = delete;
+
+    std::vector<std::string> FileNames() const {
+        std::vector<std::string> names;
+        for (const auto& item : fs::directory_iterator(Path))
+            names.push_back(item.path().filename().string());
+        return names;
+    }
+
+    std::string Path;
+};
+
+bool MakesUnnamedFiles(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+PendingFileStep gKillAt = PendingFileStep::Created;
+
+void KillAtTheStep(PendingFileStep step, const std::string&) {
+    if (step == gKillAt)
+        ::raise(SIGKILL);
+}
+
+struct KillFolder {
+    const char* name;
+    std::string (*base)();
+};
+
+// The file systems the tests meet: the system's temporary folder, the folder the tests run in
+// (the build's, often on an overlay) and shared memory (tmpfs).
+const KillFolder kKillFolders[] = {
+    {"TemporaryFolder", [] { return fs::temp_directory_path().string(); }},
+    {"WorkFolder", [] { return fs::current_path().string(); }},
+    {"SharedMemory", [] { return std::string("/dev/shm"); }},
+};
+
+class KillDuringSave : public testing::TestWithParam<KillFolder> {};
+
+// A process killed at any step of a save leaves the old file or the complete new one, and
+// nothing else, but for the instant between link and rename: then the complete new file stands
+// beside the old one under its temporary name.
+TEST_P(KillDuringSave, LeavesTheOldOrTheNewFileAndNothingElse) {
+    const std::string base = GetParam().base();
+    FolderIn folder(base);
+    if (folder.Path.empty())
+        GTEST_SKIP() << "cannot make a folder in " << base;
+    if (!MakesUnnamedFiles(folder.Path))
+        GTEST_SKIP() << base << " cannot make unnamed files: a kill there leaves the named "
+                     << "temporary file (WithoutUnnamedFilesANamedTemporaryFileStandsIn)";
+    const std::string target = folder.Path + "/settings";
+    for (const PendingFileStep step : {PendingFileStep::Created, PendingFileStep::Synced,
+                                       PendingFileStep::Linked, PendingFileStep::Renamed}) {
+        for (const bool replacing : {false, true}) {
+            SCOPED_TRACE("step " + std::to_string(static_cast<int>(step)) +
+                         (replacing ? ", replacing" : ", new file"));
+            if (replacing)
+                WriteFile(target, "old");
+            gKillAt = step;
+            const pid_t child = ::fork();
+            if (child == 0) {
+                SetPendingFileTestSeam({false, KillAtTheStep});
+                WriteFileAtomically(target, "new");
+                ::_exit(0);
+            }
+            ASSERT_GT(child, 0);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+            const bool inPlace = step == PendingFileStep::Renamed;
+            std::vector<std::string> left;
+            for (const std::string& name : folder.FileNames()) {
+                if (name == "settings") {
+                    EXPECT_EQ(ReadFile(target), inPlace ? "new" : "old");
+                } else if (step == PendingFileStep::Linked && IsTemporaryName(name)) {
+                    EXPECT_EQ(ReadFile(folder.Path + "/" + name), "new");
+                    ::unlink((folder.Path + "/" + name).c_str());
+                } else {
+                    left.push_back(name);
+                }
+            }
+            EXPECT_EQ(left, std::vector<std::string>{});
+            EXPECT_EQ(fs::exists(target), replacing || inPlace);
+            ::unlink(target.c_str());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtomicWrite, KillDuringSave, testing::ValuesIn(kKillFolders),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct SeenStep {
+    PendingFileStep step;
+    std::string temporaryPath;
+    bool temporaryFileExists;
+};
+std::vector<SeenStep> gSeenSteps;
+
+void RecordStep(PendingFileStep step, const std::string& temporaryPath) {
+    gSeenSteps.push_back({step, temporaryPath,
+                          !temporaryPath.empty() && ::access(temporaryPath.c_str(), F_OK) == 0});
+}
+
+// Where the file system cannot make unnamed files, a named temporary file beside the target
+// takes their place: the same modes, the same result, and a failure still leaves nothing.
+TEST(AtomicWrite, WithoutUnnamedFilesANamedTemporaryFileStandsIn) {
+    TempFolder folder;
+    const ScopedSeam seam({true, RecordStep});
+    const ScopedUmask mask(027);
+    const std::string path = folder / "plain";
+
+    gSeenSteps.clear();
+    ASSERT_TRUE(WriteFileAtomically(path, "a").ok);
+    EXPECT_EQ(ReadFile(path), "a");
+    EXPECT_EQ(ModeOf(path), 0640u);
+    ASSERT_EQ(gSeenSteps.size(), 3u);
+    EXPECT_EQ(gSeenSteps[0].step, PendingFileStep::Created);
+    EXPECT_EQ(gSeenSteps[1].step, PendingFileStep::Synced);
+    EXPECT_EQ(gSeenSteps[2].step, PendingFileStep::Renamed);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(gSeenSteps[i].temporaryFileExists) << i;
+        EXPECT_EQ(fs::path(gSeenSteps[i].temporaryPath).parent_path(), folder.Path);
+        EXPECT_TRUE(IsTemporaryName(fs::path(gSeenSteps[i].temporaryPath).filename().string()))
+            << gSeenSteps[i].temporaryPath;
+    }
+
+    ::chmod(path.c_str(), 0604);
+    ASSERT_TRUE(WriteFileAtomically(path, "b").ok);
+    EXPECT_EQ(ModeOf(path), 0604u);
+    {
+        FileSizeLimit full(1);
+        const FileWriteResult result = WriteFileAtomically(path, "too long");
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, std::strerror(EFBIG));
+    }
+    EXPECT_EQ(ReadFile(path), "b");
+    EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"plain"});
 }
 
 } // namespace
