@@ -1,10 +1,12 @@
 // Runs the real vorkalin-render program on modules written by the test and reads what it wrote
 // back with libsndfile: the options it takes and refuses, the format of each quality, the samples
 // against libopenmpt's own render and against the render path, the length against
-// vorkalin-modinfo, --from and --repeat, inputs it cannot load and the progress line.
+// vorkalin-modinfo, --from and --repeat, inputs it cannot load, outputs it must not replace,
+// interrupted renders and the progress line.
 
 #include "sound/render_path.h"
 #include "support/module_writer.h"
+#include "support/special_files.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -554,12 +557,59 @@ TEST_F(RenderTest, OutputIsReplacedInPlaceOrNotAtAll) {
     EXPECT_EQ(Slurp(song), before);
 }
 
-// A render ended by a signal takes its temporary file with it and leaves the folder as it was.
+// An output that is a device, a FIFO, a socket or a folder is refused with that reason, stays
+// what it was, and nothing is made beside it.
+class RenderOverSpecialFile : public RenderTest,
+                              public ::testing::WithParamInterface<SpecialFileKind> {};
+
+TEST_P(RenderOverSpecialFile, IsRefusedAndLeftAlone) {
+    const SpecialFileKind& kind = GetParam();
+    const std::string song = Save("song.mod", mw::WriteMod(mw::ModuleSpec{}));
+    for (const char* name : {"node.wav", "node.flac"}) {
+        SCOPED_TRACE(name);
+        const std::string out = OutDir + "/" + name;
+        const std::string made = MakeSpecialFile(kind, out);
+        if (!made.empty())
+            GTEST_SKIP() << made;
+        const ToolRun r = Render({song, out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vorkalin-render: " + out + ": cannot write: " + kind.reason + "\n");
+        EXPECT_EQ(TypeAt(out), kind.type);
+        EXPECT_EQ(OutputFolder(), std::vector<std::string>{name});
+        fs::remove(out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderTest, RenderOverSpecialFile, ::testing::ValuesIn(kSpecialFileKinds),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// True when the process `pid` holds a file open in `folder`, named or not.
+bool HoldsAFileIn(pid_t pid, const std::string& folder) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = fs::read_symlink(fd.path(), error).string();
+        if (target.rfind(folder + "/", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A render ended by a signal leaves the folder as it was: the output has no name until it is
+// complete, and where the file system cannot give it none, the program removes its temporary
+// file on SIGINT and SIGTERM. SIGKILL cannot be caught, so that row needs unnamed files.
 TEST_F(RenderTest, InterruptedRenderLeavesNothingBehind) {
     // About 48 minutes of sound: it is still rendering when the signal comes.
     const std::string song = Save("song.xm", mw::WriteXm(BusySong()));
-    for (const int signal : {SIGINT, SIGTERM}) {
+    const int probe = ::open(OutDir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const bool unnamedFiles = probe >= 0;
+    if (probe >= 0)
+        ::close(probe);
+    for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal);
+        if (signal == SIGKILL && !unnamedFiles) {
+            std::printf("SIGKILL not sent: %s cannot make unnamed files\n", OutDir.c_str());
+            continue;
+        }
         std::vector<std::string> command = {VORKALIN_RENDER, "--repeat", "1000", song,
                                             OutDir + "/out.flac"};
         std::vector<char*> argv;
@@ -569,10 +619,10 @@ TEST_F(RenderTest, InterruptedRenderLeavesNothingBehind) {
         pid_t pid = 0;
         ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
 
-        // Wait, for at most 10 seconds, for the temporary file to appear.
+        // Wait, for at most 10 seconds, for the output file to be open.
         bool started = false;
         for (int i = 0; i < 1000 && !started; ++i) {
-            started = !OutputFolder().empty();
+            started = HoldsAFileIn(pid, OutDir);
             if (!started)
                 ::usleep(10'000);
         }

@@ -1,41 +1,6 @@
 #include "render/sound_file.h"
 
-#include "platform/atomic_file.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <random>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A new, empty file in `folder` named ".vkr" and 8 random letters: short, so it fits wherever
-// the target's name fits. Returns its descriptor, or -1 with errno set.
-int CreateTempFile(const std::string& folder, std::string& tempPath) {
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device seed;
-    std::minstd_rand random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = folder + ".vkr";
-        for (int i = 0; i < 8; ++i)
-            tempPath += kLetters[random() % (sizeof kLetters - 1)];
-        const int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-} // namespace
+#include <string_view>
 
 SoundFileWriter::~SoundFileWriter() {
     Discard();
@@ -58,21 +23,8 @@ bool SoundFileWriter::Open(const std::string& path, const OutputFormat& format) 
     Discard();
     Format = format;
     Flac = IsFlacPath(path);
-    int loopError = 0;
-    Target = ResolveWriteTarget(path, &loopError);
-    if (Target.empty())
-        return Fail(std::strerror(loopError != 0 ? loopError : ENOENT));
-
-    Fd = CreateTempFile(FolderOf(Target), TempPath);
-    if (Fd < 0) {
-        TempPath.clear();
-        return Fail(std::strerror(errno));
-    }
-    struct stat old {};
-    if (::stat(Target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
-        ::fchmod(Fd, old.st_mode & 07777) != 0) {
-        return Fail(std::strerror(errno));
-    }
+    if (!Pending.Open(path))
+        return Fail(Pending.Error());
 
     SF_INFO info{};
     info.samplerate = format.rate;
@@ -81,7 +33,7 @@ bool SoundFileWriter::Open(const std::string& path, const OutputFormat& format) 
                         : Flac           ? SF_FORMAT_PCM_S8
                                          : SF_FORMAT_PCM_U8;
     info.format = (Flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | subtype;
-    File = ::sf_open_fd(Fd, SFM_WRITE, &info, SF_FALSE);
+    File = ::sf_open_fd(Pending.Descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (File == nullptr)
         return Fail(::sf_strerror(nullptr));
     return true;
@@ -116,13 +68,8 @@ bool SoundFileWriter::Commit() {
     File = nullptr;
     if (closed != 0)
         return Fail(::sf_error_number(closed));
-    const int fd = Fd;
-    Fd = -1;
-    if (::close(fd) != 0)
-        return Fail(std::strerror(errno));
-    if (::rename(TempPath.c_str(), Target.c_str()) != 0)
-        return Fail(std::strerror(errno));
-    TempPath.clear();
+    if (!Pending.Commit())
+        return Fail(Pending.Error());
     return true;
 }
 
@@ -136,10 +83,5 @@ void SoundFileWriter::Discard() {
     if (File != nullptr)
         ::sf_close(File);
     File = nullptr;
-    if (Fd >= 0)
-        ::close(Fd);
-    Fd = -1;
-    if (!TempPath.empty())
-        ::unlink(TempPath.c_str());
-    TempPath.clear();
+    Pending.Discard();
 }

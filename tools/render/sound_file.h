@@ -7,14 +7,16 @@
 
 #include <sndfile.h>
 
+#include "platform/pending_file.h"
 #include "sound/render_path.h"
 
 // A sound file written with libsndfile, which appears at its path only once it is complete.
 //
-// The samples go to a new temporary file in the folder of the file that is replaced (where the
-// symbolic links the path names lead; the links stay), which is renamed over it by Commit. Until
-// then the path is untouched; a writer destroyed without Commit, or whose Commit failed, removes
-// its temporary file. A new file gets mode 0666 minus the umask, a replaced one keeps its mode.
+// The samples go to a PendingFile (see platform/pending_file.h) that Commit puts in place of the
+// file at the path: where the symbolic links the path names lead (the links stay), and only over
+// a regular file (a device, FIFO, socket or folder there is refused at Open, with that reason).
+// Until then the path is untouched; a writer destroyed without Commit, or whose Commit failed,
+// leaves nothing behind. A new file gets mode 0666 minus the umask, a replaced one keeps its mode.
 //
 // The container is FLAC when the path ends in ".flac" (in any case), otherwise WAV. The samples
 // come as RenderPath makes them: signed 16-bit in native byte order, or unsigned 8-bit with
@@ -40,8 +42,10 @@ public:
     // nothing is left behind.
     bool Commit();
 
-    // The temporary file's path while it exists, else empty.
-    const std::string& TemporaryPath() const { return TempPath; }
+    // The temporary file's path while it has a name (only on file systems that cannot make
+    // unnamed files, from Open until Commit, a failure or the writer's end), else empty: the file a
+    // signal handler must remove when the process ends before Commit.
+    const std::string& TemporaryPath() const { return Pending.TemporaryPath(); }
     // Why the last operation failed, in one short phrase.
     const std::string& Error() const { return Why; }
 
@@ -51,9 +55,7 @@ private:
 
     OutputFormat Format;
     bool Flac = false;
-    std::string Target;
-    std::string TempPath;
-    int Fd = -1;
+    PendingFile Pending;
     SNDFILE* File = nullptr;
     std::vector<std::int16_t> Widened; // 8-bit samples on their way to FLAC
     std::string Why;
