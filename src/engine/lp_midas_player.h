@@ -79,6 +79,10 @@ public:
 
     // The sound library the player drives (for output options and ReadModuleName).
     SoundLibrary& GetLibrary() const { return Library; }
+    // The library's version text (MIDASgetVersionString) and the name and version of its sound
+    // output (GetOutputVersionString, empty when the library does not say), for display.
+    std::string GetLibraryVersion() const { return Library.MIDASgetVersionString(); }
+    std::string GetOutputVersion() const { return Library.GetOutputVersionString(); }
 
     // ---- The list and the current entry -------------------------------------------------------
 

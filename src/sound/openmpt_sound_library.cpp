@@ -433,12 +433,15 @@ bool OpenMptSoundLibrary::ReadSongName(const std::string& fileName, char (&songN
 
 std::string OpenMptSoundLibrary::MIDASgetVersionString() {
     const std::uint32_t openmpt = openmpt::get_library_version();
+    return "1.1 (libopenmpt " + std::to_string(openmpt >> 24) + "." +
+           std::to_string((openmpt >> 16) & 0xFF) + "." + std::to_string(openmpt & 0xFFFF) + ")";
+}
+
+std::string OpenMptSoundLibrary::GetOutputVersionString() {
     SDL_version sdl{};
     SDL_GetVersion(&sdl);
-    return "1.1 (libopenmpt " + std::to_string(openmpt >> 24) + "." +
-           std::to_string((openmpt >> 16) & 0xFF) + "." + std::to_string(openmpt & 0xFFFF) +
-           ", SDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
-           std::to_string(sdl.patch) + ")";
+    return "SDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
+           std::to_string(sdl.patch);
 }
 
 void OpenMptSoundLibrary::InstallPlay(std::unique_ptr<Play> play) {

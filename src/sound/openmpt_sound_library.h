@@ -96,8 +96,11 @@ public:
     // Finds the entry with libopenmpt's own seek by time, then starts it from its first row.
     int SeekToEntryAt(MIDASmodulePlayHandle playHandle, double seconds) override;
 
-    // "1.1 (libopenmpt <version>, SDL <version>)" with the versions of the libraries in use.
+    // "1.1 (libopenmpt <version>)" with the version of the libopenmpt in use: short enough for
+    // the one line the Options sheet gives it.
     std::string MIDASgetVersionString() override;
+    // "SDL <version>" with the version of the SDL in use.
+    std::string GetOutputVersionString() override;
 
     // Reads the name without the pattern data: libopenmpt decides whether the file loads the
     // same way, and the name comes from the same header bytes as in MIDASloadModule. Does not

@@ -105,6 +105,9 @@ public:
 
     // The library's version text, naming what does the work.
     virtual std::string MIDASgetVersionString() = 0;
+    // The name and version of what puts the sound out, beyond the original interface, e.g.
+    // "SDL 2.26.5"; empty when the library does not say (this default).
+    virtual std::string GetOutputVersionString() { return {}; }
 
     // Timing of the current play, beyond the original interface, for the desktop's remote
     // controls: where the play is in the song and how long one pass through the song lasts from

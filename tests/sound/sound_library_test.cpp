@@ -184,15 +184,17 @@ TEST(SoundLibraryTest, OptionsOutsideTheirRangesAreRefused) {
     }
 }
 
+// The version names libopenmpt, which does the work; the sound output has a text of its own.
 TEST(SoundLibraryTest, VersionNamesTheLibrariesInUse) {
     OpenMptSoundLibrary library;
     std::string openmpt = openmpt::string::get("library_version"); // e.g. "0.6.9+r18817.pkg"
     openmpt = openmpt.substr(0, openmpt.find_first_of("+-"));
     SDL_version sdl;
     SDL_GetVersion(&sdl);
-    EXPECT_EQ(library.MIDASgetVersionString(),
-              "1.1 (libopenmpt " + openmpt + ", SDL " + std::to_string(sdl.major) + "." +
-                  std::to_string(sdl.minor) + "." + std::to_string(sdl.patch) + ")");
+    EXPECT_EQ(library.MIDASgetVersionString(), "1.1 (libopenmpt " + openmpt + ")");
+    EXPECT_EQ(library.GetOutputVersionString(), "SDL " + std::to_string(sdl.major) + "." +
+                                                    std::to_string(sdl.minor) + "." +
+                                                    std::to_string(sdl.patch));
 }
 
 } // namespace

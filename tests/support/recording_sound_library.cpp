@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -192,7 +193,16 @@ int RecordingSoundLibrary::SeekToEntryAt(MIDASmodulePlayHandle playHandle, doubl
     return static_cast<int>(entry);
 }
 
+void RecordingSoundLibrary::SetVersionStrings(std::string version, std::string output) {
+    Version = std::move(version);
+    OutputVersion = std::move(output);
+}
+
 std::string RecordingSoundLibrary::MIDASgetVersionString() {
     Record("MIDASgetVersionString");
-    return "recording sound library";
+    return Version;
+}
+
+std::string RecordingSoundLibrary::GetOutputVersionString() {
+    return OutputVersion;
 }

@@ -48,6 +48,9 @@ public:
     void SetPlayStatus(MIDASmodulePlayHandle handle, const MIDASplayStatus& status);
     // The position in seconds that GetPlayTime reports for the play `handle`.
     void SetPlaySeconds(MIDASmodulePlayHandle handle, double seconds);
+    // What MIDASgetVersionString and GetOutputVersionString answer; by default "recording sound
+    // library" and "recording output".
+    void SetVersionStrings(std::string version, std::string output);
 
     // ---- Inspection ----
     const std::vector<std::string>& Calls() const { return Log; }
@@ -80,6 +83,8 @@ public:
     bool MIDASsetMusicVolume(MIDASmodulePlayHandle playHandle, unsigned volume) override;
     bool MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle, MIDASplayStatus* status) override;
     std::string MIDASgetVersionString() override;
+    // Answered as scripted and, being a query of text beside MIDASgetVersionString, not recorded.
+    std::string GetOutputVersionString() override;
     // Answered as scripted and, being a query made on every poll, not recorded.
     bool GetPlayTime(MIDASmodulePlayHandle playHandle, double* positionSeconds,
                      double* songSeconds) override;
@@ -102,6 +107,8 @@ private:
     std::set<std::string> Failing;
     bool UnknownPathsFail = false;
     bool PlayFails = false;
+    std::string Version = "recording sound library";
+    std::string OutputVersion = "recording output";
 
     std::uint32_t NextHandle = 1;
     MIDASmodule LastModule = 0;

@@ -5,6 +5,7 @@
 #include "modal_window.h"
 
 #include "resources/dialog_tables.h"
+#include "sound/openmpt_sound_library.h"
 #include "ui/auxiliary/tmidas_page.h"
 #include "ui/auxiliary/toptions_sheet.h"
 #include "ui/auxiliary/tpref_page.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabBar>
@@ -101,6 +103,8 @@ private Q_SLOTS:
     void soundOptionsShownAndStored_data();
     void soundOptionsShownAndStored();
     void versionLineIsAskedWhenThePageFirstShows();
+    void versionLineFitsAndItsTipNamesTheOutput_data();
+    void versionLineFitsAndItsTipNamesTheOutput();
     void okAfterOnlyPreferencesResendsStoredOptions();
     void okAfterSoundPageSendsNewOptions();
     void cancelStoresNothingAndCallsNothing_data();
@@ -322,6 +326,34 @@ void OptionsSheetTest::versionLineIsAskedWhenThePageFirstShows() {
     sheet->Tabs()->setCurrentIndex(0);
     sheet->Tabs()->setCurrentIndex(1);
     QCOMPARE(Rig->CallsOf(QStringLiteral("MIDASgetVersionString")).size(), 1);
+}
+
+void OptionsSheetTest::versionLineFitsAndItsTipNamesTheOutput_data() {
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("output");
+    OpenMptSoundLibrary library;
+    QTest::newRow("libraries in use") << QString::fromStdString(library.MIDASgetVersionString())
+                                      << QString::fromStdString(library.GetOutputVersionString());
+    QTest::newRow("longer version numbers")
+        << QStringLiteral("1.1 (libopenmpt 0.12.10)") << QStringLiteral("SDL 2.30.10");
+}
+
+// The whole line shows in the font the page obtained, within the static's width; the output's
+// version is in its tooltip.
+void OptionsSheetTest::versionLineFitsAndItsTipNamesTheOutput() {
+    QFETCH(QString, version);
+    QFETCH(QString, output);
+    Rig->Sound.SetVersionStrings(version.toStdString(), output.toStdString());
+    auto sheet = ShownSheet();
+    sheet->Tabs()->setCurrentIndex(1);
+
+    const QLabel* label = sheet->MidasPage()->VersionText();
+    QCOMPARE(label->text(), QStringLiteral("MIDAS library V") + version);
+    const int shown = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    QVERIFY2(shown <= label->width(),
+             qPrintable(QStringLiteral("%1 px of text in %2 px").arg(shown).arg(label->width())));
+    QCOMPARE(label->toolTip(), QStringLiteral("Sound output: ") + output);
+    QVERIFY(label->toolTip().contains(QStringLiteral("SDL ")));
 }
 
 void OptionsSheetTest::okAfterOnlyPreferencesResendsStoredOptions() {

@@ -3,7 +3,6 @@
 #include "engine/lp_midas_player.h"
 #include "resources/dialog_tables.h"
 #include "settings/binary_config.h"
-#include "sound/sound_library.h"
 #include "ui/auxiliary/table_controls.h"
 #include "ui/dialog_units.h"
 
@@ -65,8 +64,12 @@ void TMIDASPage::SetupWindow() {
     Fill(ComboBox(kQuality), QualityItems(), Config_.QualityIndex);
     Fill(ComboBox(kMixRate), MixRateItems(), Config_.MixRateIndex);
     Fill(ComboBox(kFilter), FilterItems(), Config_.FilterIndex);
-    const std::string version = Player_.GetLibrary().MIDASgetVersionString();
+    const std::string version = Player_.GetLibraryVersion();
     VersionText()->setText(QString::asprintf("MIDAS library V%s", version.c_str()));
+    const std::string output = Player_.GetOutputVersion();
+    VersionText()->setToolTip(
+        output.empty() ? QString()
+                       : QStringLiteral("Sound output: %1").arg(QString::fromStdString(output)));
     SetUp_ = true;
 }
 

@@ -13,11 +13,13 @@ struct TBinaryConfig;
 // 100 QualityIndex ("16Bit Stereo", "16Bit Mono", "8Bit Stereo", "8Bit Mono"), 101 MixRateIndex
 // ("44100 Hz", "33075 Hz", "22050 Hz", "11025 Hz", "8000 Hz") and 102 FilterIndex ("More",
 // "None", "Less"), where an item's position is the stored index, and the text 107 with the sound
-// library's version, "MIDAS library V" followed by the library's version string.
+// library's version, "MIDAS library V" followed by the library's version string; its tooltip,
+// "Sound output: " followed by the output's name and version, names what puts the sound out
+// (no tooltip when the library does not say).
 //
 // The page is set up the first time it shows (or when SetupWindow is called): the lists get
 // their items and select the stored indexes (an index outside a list selects nothing), and the
-// version is asked of the player's library. Apply stores the selected indexes (-1 for a list
+// versions are asked of the player's library. Apply stores the selected indexes (-1 for a list
 // without a selection). A page that was never set up changes nothing. User-interface thread
 // only.
 class TMIDASPage : public QWidget {
@@ -34,7 +36,7 @@ public:
 
     // The drop-down list with the given id, or null.
     QComboBox* ComboBox(int id) const;
-    // The version text (control 107).
+    // The version text (control 107), with the output's version as its tooltip.
     QLabel* VersionText() const;
 
 protected:
