@@ -222,11 +222,10 @@ public:
     void SetListFile(const std::string& name) { ListFile = name; }
     std::string GetListFile() const { return ListFile; }
     // Makes `name` the playlist file's name (unless it is NoFileSpec), then appends the entries
-    // of that file to the list, skipping paths that are present. A file that cannot be read
-    // adds nothing; the name is taken over all the same. Carriage returns are dropped and
-    // lines without the separator are skipped. Returns why the file is no playlist that may be
-    // written over (WhyNotAPlaylistFile in engine/playlist_file.h tells the same without
-    // reading entries); nothing when it is one, is empty or does not exist.
+    // of that file to the list, skipping paths that are present. Only a playlist file by the
+    // rule of engine/playlist_file.h is read; any other file adds nothing at all, and the result
+    // says why it is none (as WhyNotAPlaylistFile does). The name is taken over in every case.
+    // Nothing is returned when the file was read, is empty or does not exist.
     std::optional<std::string> ReadList(const std::string& name);
     // Writes every entry, in list order, as one line to the playlist file: apostrophe, path,
     // apostrophe comma apostrophe, module name, apostrophe, CR CR LF. The file is replaced

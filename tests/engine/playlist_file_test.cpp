@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/playlist_file.h"
 #include "engine_test_support.h"
 #include "support/as_normal_user.h"
 #include "support/file_size_limit.h"
@@ -73,10 +74,12 @@ TEST_F(PlaylistFileTest, WhatWriteListWritesReadsBackTheSame) {
     EXPECT_EQ(ReadBack(file), Entries());
 }
 
+// A file's bytes, what a reader makes of them, and why it is no playlist file (null: it is one).
 struct ReadCase {
     const char* label;
     std::string bytes;
     std::vector<Entry> entries;
+    const char* refusal = nullptr;
 };
 
 // Test names carry the label; the bytes themselves show in a failure's message.
@@ -86,39 +89,149 @@ void PrintTo(const ReadCase& c, std::ostream* out) {
 
 class ReadListTest : public PlaylistFileTest, public testing::WithParamInterface<ReadCase> {};
 
-TEST_P(ReadListTest, SplitsLinesAsWritten) {
+// Reading and the check before opening follow one rule: a file is read whole, or not at all.
+TEST_P(ReadListTest, ReadsPlaylistFilesAndRefusesEverythingElse) {
     const std::string file = Folder / "in.VPL";
     WriteBytes(file, GetParam().bytes);
-    EXPECT_EQ(ReadBack(file), GetParam().entries);
+    const char* refusal = GetParam().refusal;
+    EXPECT_EQ(WhyNotAPlaylistFile(file),
+              refusal ? std::optional<std::string>(refusal) : std::optional<std::string>());
+    EXPECT_EQ(Player.ReadList(file), WhyNotAPlaylistFile(file));
+    EXPECT_EQ(Entries(), GetParam().entries);
+    EXPECT_EQ(Player.GetListFile(), file);
+    EXPECT_EQ(ReadBytes(file), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PlaylistFile, ReadListTest,
     testing::Values(
-        ReadCase{"CrCrLf", "'a.mod','A'\r\r\n'b.mod','B'\r\r\n", {{"a.mod", "A"}, {"b.mod", "B"}}},
+        ReadCase{"CrCrLfAsWritten",
+                 "'a.mod','A'\r\r\n'b.mod','B'\r\r\n",
+                 {{"a.mod", "A"}, {"b.mod", "B"}}},
         ReadCase{"LfOnly", "'a.mod','A'\n'b.mod','B'\n", {{"a.mod", "A"}, {"b.mod", "B"}}},
         ReadCase{"CrLf", "'a.mod','A'\r\n'b.mod','B'\r\n", {{"a.mod", "A"}, {"b.mod", "B"}}},
         ReadCase{"LastLineWithoutLineFeed",
                  "'a.mod','A'\r\r\n'b.mod','B'",
                  {{"a.mod", "A"}, {"b.mod", "B"}}},
-        ReadCase{
-            "MissingClosingApostropheCutsTheName", "'a.mod','Title\r\r\n", {{"a.mod", "Titl"}}},
         ReadCase{"SeparatorInsideThePathSplitsAtTheFirst",
                  "'/x/a','b.mod','Name'\r\r\n",
                  {{"/x/a", "b.mod','Name"}}},
+        ReadCase{"ApostrophesInsideTheFieldsStay",
+                 "'/m/it's.mod',''quoted', \xC3\xA9'\r\r\n",
+                 {{"/m/it's.mod", "'quoted', \xC3\xA9"}}},
         ReadCase{"DuplicatePathKeepsTheFirstLine",
                  "'a.mod','First'\n'a.mod','Second'\n",
                  {{"a.mod", "First"}}},
-        ReadCase{"LinesWithoutSeparatorAreSkipped",
-                 "\n\r\nrubbish\n'a.mod' 'A'\n'b.mod','B'\n\n",
-                 {{"b.mod", "B"}}},
-        ReadCase{"SeparatorEndingTheLineGivesAnEmptyName", "'a.mod','\n", {{"a.mod", ""}}},
+        ReadCase{"BlankLinesAreSkipped", "\n\r\n'b.mod','B'\n\r\r\n\n", {{"b.mod", "B"}}},
+        ReadCase{"EmptyModuleName", "'a.mod',''\n", {{"a.mod", ""}}},
+        ReadCase{"EmptyPathAndName", "'',''\n", {{"", ""}}},
         ReadCase{"CarriageReturnsInsideALineAreDropped", "'a\r.mod','A\rB'\n", {{"a.mod", "AB"}}},
-        ReadCase{"FirstCharacterIsNotLookedAt", "Xa.mod','A'\n", {{"a.mod", "A"}}},
-        ReadCase{"SeparatorAtTheLineStartGivesAnEmptyPath", "','A'\n", {{"", "A"}}},
         ReadCase{"CarriageReturnsAloneDoNotEndLines", "'a','A'\r'b','B'\r", {{"a", "A''b','B"}}},
-        ReadCase{"EmptyFile", "", {}}),
+        ReadCase{"EmptyFile", "", {}}, ReadCase{"OnlyBlankLines", "\r\r\n\n\r", {}},
+        // What is no playlist is read not at all, not even its entry lines.
+        ReadCase{"ATextWithOneEntryLine",
+                 "Dear diary,\n" + std::string(60000, 'x') + "\n'a.mod','A'\n",
+                 {},
+                 "line 1 is no playlist entry"},
+        ReadCase{"ATextLineAmongEntries",
+                 "'a.mod','A'\r\r\nrubbish\r\r\n'b.mod','B'\r\r\n",
+                 {},
+                 "line 2 is no playlist entry"},
+        ReadCase{
+            "MissingClosingApostrophe", "'a.mod','Title\r\r\n", {}, "line 1 is no playlist entry"},
+        ReadCase{"MissingOpeningApostrophe", "a.mod','A'\n", {}, "line 1 is no playlist entry"},
+        ReadCase{"NoSeparator", "'a.mod' 'A'\n", {}, "line 1 is no playlist entry"},
+        ReadCase{"SeparatorEndingTheLine", "'a.mod','\n", {}, "line 1 is no playlist entry"},
+        ReadCase{"SeparatorOverTheOpeningApostrophe", "','A'\n", {}, "line 1 is no playlist entry"},
+        ReadCase{"ALoneApostrophe", "'a.mod','A'\n\n'\n", {}, "line 3 is no playlist entry"},
+        ReadCase{
+            "NulAfterTheEntries", std::string("'a.mod','A'\n\0", 13), {}, "it holds binary data"},
+        ReadCase{
+            "NulInsideAnEntry", std::string("'a\0.mod','A'\n", 13), {}, "it holds binary data"}),
     ByLabel());
+
+// Files that cannot be read as text at all: only a missing file is a (new) playlist.
+TEST_F(PlaylistFileTest, MissingFilesArePlaylistsUnreadableOnesAreNot) {
+    EXPECT_EQ(WhyNotAPlaylistFile(Folder / "missing.VPL"), std::nullopt);
+    std::filesystem::create_directory(Folder / "folder.VPL");
+    EXPECT_EQ(WhyNotAPlaylistFile(Folder / "folder.VPL"),
+              std::optional<std::string>("not a regular file"));
+    EXPECT_NE(Player.ReadList(Folder / "folder.VPL"), std::nullopt);
+    EXPECT_EQ(Player.GetListFile(), Folder / "folder.VPL");
+
+    const std::string locked = Folder / "locked.VPL";
+    WriteBytes(locked, "'a.mod','A'\r\r\n");
+    ::chmod(locked.c_str(), 0);
+    ::chmod(Folder.Path.c_str(), 0755);
+    EXPECT_TRUE(HoldsAsNormalUser([&locked] {
+        RecordingSoundLibrary library;
+        lpMIDASPlayer reader(library);
+        const std::optional<std::string> why = reader.ReadList(locked);
+        EXPECT_EQ(why, std::optional<std::string>(std::strerror(EACCES)));
+        EXPECT_EQ(reader.GetCount(), 0);
+        return why == std::optional<std::string>(std::strerror(EACCES)) &&
+               WhyNotAPlaylistFile(locked) == why && reader.GetCount() == 0;
+    }));
+}
+
+struct SpareCase {
+    const char* label;
+    std::string refused;              // in the folder
+    std::vector<std::string> present; // names taken in the folder
+    std::string expected;             // in the folder; empty: nothing
+};
+
+void PrintTo(const SpareCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class SpareNameTest : public PlaylistFileTest, public testing::WithParamInterface<SpareCase> {};
+
+// The run's list goes beside the refused file, under the first free number.
+TEST_P(SpareNameTest, TakesTheFirstFreeNumberBesideTheFile) {
+    for (const std::string& name : GetParam().present)
+        WriteBytes(Folder / name, "");
+    EXPECT_EQ(SpareListFileName(Folder / GetParam().refused, "", 259),
+              std::optional<std::string>(Folder / GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlaylistFile, SpareNameTest,
+    testing::Values(SpareCase{"First", "list.VPL", {"list.VPL"}, "list-1.VPL"},
+                    SpareCase{"NextFree",
+                              "list.VPL",
+                              {"list.VPL", "list-1.VPL", "list-2.VPL", "list-4.VPL"},
+                              "list-3.VPL"},
+                    SpareCase{"LastDotEndsTheName", "my.old.list.txt", {}, "my.old.list-1.VPL"},
+                    SpareCase{"NoExtension", "notes", {}, "notes-1.VPL"},
+                    SpareCase{"ALeadingDotIsNoExtension", ".list", {}, ".list-1.VPL"},
+                    SpareCase{
+                        "OtherExtensionsDoNotCount", "a.VPL", {"a-1.vpl", "a-1.txt"}, "a-1.VPL"}),
+    ByLabel());
+
+// A dangling link takes its name: writing there would create a file elsewhere.
+TEST_F(PlaylistFileTest, ASpareNameSkipsLinks) {
+    std::filesystem::create_symlink(Folder / "nowhere/x", Folder / "a-1.VPL");
+    EXPECT_EQ(SpareListFileName(Folder / "a.VPL", "", 259),
+              std::optional<std::string>(Folder / "a-2.VPL"));
+}
+
+// Where the spare name would not fit the settings field, the data folder takes the list.
+TEST_F(PlaylistFileTest, ASpareNameThatDoesNotFitGoesToTheDataFolder) {
+    const std::string data = Folder / "data";
+    std::string deep = Folder / "";
+    deep += std::string(250 - deep.size(), 'd');
+    const std::string refused = deep + "/list.VPL"; // 259 bytes: list-1.VPL is 261
+    ASSERT_EQ(refused.size(), 259u);
+    EXPECT_EQ(SpareListFileName(refused, data, 259),
+              std::optional<std::string>(data + "/list-1.VPL"));
+    EXPECT_EQ(SpareListFileName(refused, "", 259), std::nullopt);
+    // A long file name goes to the data folder under the program's own name.
+    const std::string longName = Folder / (std::string(240, 'n') + ".VPL");
+    EXPECT_EQ(SpareListFileName(longName, data, 259),
+              std::optional<std::string>(data + "/vorKalin-1.VPL"));
+    EXPECT_EQ(SpareListFileName(longName, std::string(250, 'x'), 259), std::nullopt);
+}
 
 TEST_F(PlaylistFileTest, ReadListAppendsAndSkipsPathsThatArePresent) {
     Player.AddEntry("b.mod", "Kept");
