@@ -2,6 +2,7 @@
 
 #include "platform/binary_value_store.h"
 #include "platform/current_directory.h"
+#include "platform/data_folder.h"
 
 #include <cstring>
 
@@ -72,15 +73,21 @@ void SetInt(TBinaryConfig& config, std::size_t offset, std::int32_t value) {
 
 } // namespace
 
-void SetConfigDefaults(TBinaryConfig& config, const std::string& startDirectory) {
+void SetConfigDefaults(TBinaryConfig& config, const std::string& startDirectory,
+                       const std::string& dataFolder) {
     for (const auto& d : kIntDefaults)
         SetInt(config, d.offset, d.value);
     config.ShowSplash = 1;
-    const std::string path = JoinPath(startDirectory, kDefaultPlaylistName);
     std::memset(config.PlaylistPath, 0, sizeof config.PlaylistPath);
-    if (path.size() < sizeof config.PlaylistPath) {
+    std::string path = JoinPath(startDirectory, kDefaultPlaylistName);
+    if (path.size() >= sizeof config.PlaylistPath)
+        path = dataFolder.empty() ? std::string() : JoinPath(dataFolder, kDefaultPlaylistName);
+    if (path.size() < sizeof config.PlaylistPath)
         std::memcpy(config.PlaylistPath, path.data(), path.size());
-    }
+}
+
+void SetConfigDefaults(TBinaryConfig& config, const std::string& startDirectory) {
+    SetConfigDefaults(config, startDirectory, DataFolder());
 }
 
 ConfigLoad LoadConfig(TBinaryConfig& config, BinaryValueStore& store) {

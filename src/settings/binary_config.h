@@ -67,8 +67,14 @@ extern TBinaryConfig Config;
 inline constexpr const char* kDefaultPlaylistName = "vorKalin.VPL";
 
 // Writes every default into `config`, the default playlist path included: `startDirectory`
-// joined with "vorKalin.VPL". A path that would not fit the 260-byte field leaves the field
-// empty (no playlist) rather than cut. The reserved fields are left as they are.
+// joined with "vorKalin.VPL". When that does not fit the 260-byte field with its terminating
+// zero, the default is "vorKalin.VPL" in `dataFolder` (the program's data folder, which the
+// playlist window makes when it first writes there); when that does not fit either, or
+// `dataFolder` is empty, the field stays empty (no playlist file), never cut. The reserved
+// fields are left as they are.
+void SetConfigDefaults(TBinaryConfig& config, const std::string& startDirectory,
+                       const std::string& dataFolder);
+// The same with the data folder that DataFolder() (platform/data_folder.h) names.
 void SetConfigDefaults(TBinaryConfig& config, const std::string& startDirectory);
 
 // What LoadConfig found.

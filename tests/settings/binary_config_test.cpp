@@ -97,12 +97,45 @@ TEST(BinaryConfig, DefaultsSitAtTheirOffsets) {
 }
 
 TEST(BinaryConfig, DefaultPlaylistPathJoinsTheStartDirectory) {
-    EXPECT_STREQ(Defaults("/").PlaylistPath, "/vorKalin.VPL");
-    EXPECT_STREQ(Defaults("/a/b/").PlaylistPath, "/a/b/vorKalin.VPL");
-    // A start directory too long for the field gives no playlist rather than a cut path.
-    EXPECT_STREQ(Defaults("/" + std::string(250, 'x')).PlaylistPath, "");
-    EXPECT_STREQ(Defaults("/" + std::string(245, 'x')).PlaylistPath,
-                 ("/" + std::string(245, 'x') + "/vorKalin.VPL").c_str());
+    const std::string data = "/home/u/.local/share/vorkalin";
+    const std::string dataList = data + "/vorKalin.VPL";
+    const std::string x245 = "/" + std::string(245, 'x'); // joined: 259 bytes, the field's most
+    const std::string x248 = "/" + std::string(247, 'x');
+    const std::string y246 = "/" + std::string(246, 'y'); // joined: 260 bytes
+    const struct {
+        std::string start;
+        std::string dataFolder;
+        std::string expected;
+    } cases[] = {
+        {"/", data, "/vorKalin.VPL"},
+        {"/a/b/", data, "/a/b/vorKalin.VPL"},
+        {x245, data, x245 + "/vorKalin.VPL"},
+        // A start directory too long for the field: the data folder, or no playlist rather than
+        // a cut path.
+        {x245 + "x", data, dataList},
+        {x248, data, dataList},
+        {x248, y246, ""},
+        {x248, "", ""},
+    };
+    for (const auto& c : cases) {
+        TBinaryConfig config{};
+        SetConfigDefaults(config, c.start, c.dataFolder);
+        EXPECT_EQ(std::string(config.PlaylistPath), c.expected)
+            << c.start.size() << "-byte start, data folder " << c.dataFolder;
+    }
+}
+
+// Without a data folder given, it is the user's own.
+TEST(BinaryConfig, DefaultPlaylistPathFallsBackToTheUsersDataFolder) {
+    const std::string x248 = "/" + std::string(247, 'x');
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "/x/data");
+        EXPECT_STREQ(Defaults(x248).PlaylistPath, "/x/data/vorkalin/vorKalin.VPL");
+        EXPECT_STREQ(Defaults("/a").PlaylistPath, "/a/vorKalin.VPL");
+    }
+    ScopedEnv xdg("XDG_DATA_HOME", "relative");
+    ScopedEnv home("HOME", "/h");
+    EXPECT_STREQ(Defaults(x248).PlaylistPath, "/h/.local/share/vorkalin/vorKalin.VPL");
 }
 
 TEST(BinaryConfig, SetConfigDefaultsKeepsReservedFields) {
