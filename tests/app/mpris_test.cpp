@@ -5,6 +5,7 @@
 
 #include "app/mpris/mpris_service.h"
 #include "app/mpris/mpris_state.h"
+#include "support/file_url_cases.h"
 #include "ui/main_dialog_rig.h"
 
 #include <QDBusArgument>
@@ -91,10 +92,7 @@ private Q_SLOTS:
     void shuffleRunsTheOrderCommands();
     void volumeBothWays_data();
     void volumeBothWays();
-    void fileUrls_data();
-    void fileUrls();
-    void foreignUrlsAreRefused_data();
-    void foreignUrlsAreRefused();
+    void openUriReadsFileUrlsByTheSharedRule();
     void trackIdsAreValidStableAndDistinct();
     void metadataAndAbilitiesFollowTheTitle();
 
@@ -213,45 +211,26 @@ void MprisTest::volumeBothWays() {
     QCOMPARE(ReadMprisState(rig.Player, rig.Config).Volume, readBack);
 }
 
-void MprisTest::fileUrls_data() {
-    QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<QByteArray>("url");
-    QTest::newRow("plain") << QByteArray("/mods/a.xm") << QByteArray("file:///mods/a.xm");
-    QTest::newRow("space and percent")
-        << QByteArray("/my mods/100%.mod") << QByteArray("file:///my%20mods/100%25.mod");
-    QTest::newRow("hash and question mark")
-        << QByteArray("/m/#1?.s3m") << QByteArray("file:///m/%231%3F.s3m");
-    QTest::newRow("utf-8") << QByteArray("/m/k\xc3\xa4se.xm")
-                           << QByteArray("file:///m/k%C3%A4se.xm");
-    QTest::newRow("not utf-8") << QByteArray("/m/\xe4.xm") << QByteArray("file:///m/%E4.xm");
-}
-
-// Paths become URLs and come back byte for byte, whatever bytes they hold.
-void MprisTest::fileUrls() {
-    QFETCH(QByteArray, path);
-    QFETCH(QByteArray, url);
-    QCOMPARE(QByteArray::fromStdString(FileUrlOf(path.toStdString())), url);
-    QCOMPARE(LocalPathOfUrl(url.toStdString()), std::optional(path.toStdString()));
-    // As desktops and playerctl write them too.
-    QCOMPARE(LocalPathOfUrl(("file://localhost" + url.mid(7)).toStdString()),
-             std::optional(path.toStdString()));
-    QCOMPARE(LocalPathOfUrl(("FILE:" + url.mid(7)).toStdString()),
-             std::optional(path.toStdString()));
-}
-
-void MprisTest::foreignUrlsAreRefused_data() {
-    QTest::addColumn<QByteArray>("url");
-    QTest::newRow("web") << QByteArray("http://example.org/a.mod");
-    QTest::newRow("other host") << QByteArray("file://server/mods/a.mod");
-    QTest::newRow("relative") << QByteArray("file:mods/a.mod");
-    QTest::newRow("bare path") << QByteArray("/mods/a.mod");
-    QTest::newRow("encoded NUL") << QByteArray("file:///mods/a%00.mod");
-    QTest::newRow("empty") << QByteArray("");
-}
-
-void MprisTest::foreignUrlsAreRefused() {
-    QFETCH(QByteArray, url);
-    QCOMPARE(LocalPathOfUrl(url.toStdString()), std::nullopt);
+// Each URL of the table asks to play the file it names, or nothing when it names no file of
+// this machine.
+void MprisTest::openUriReadsFileUrlsByTheSharedRule() {
+    MainDialogRig rig;
+    rig.Create();
+    RigHost host(rig);
+    MprisService service(rig.Player, rig.Config, host);
+    QStringList wrong; // the cases read otherwise
+    for (const std::string folder : {"/mods", "/my mods/k\xC3\xA4se"}) {
+        for (const FileUrlCase& c : FileUrlCases()) {
+            host.Played.clear();
+            service.OpenUri(QString::fromStdString(LocalUrlOf(c.url, folder)));
+            const std::vector<std::string> expected =
+                c.file != nullptr ? std::vector<std::string>{folder + "/" + c.file}
+                                  : std::vector<std::string>{};
+            if (host.Played != expected)
+                wrong << QString::fromLatin1(c.label) + " in " + QString::fromStdString(folder);
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
 // Clients keep the track id to name the title in SetPosition: it must be a valid object path,

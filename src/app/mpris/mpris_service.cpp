@@ -2,6 +2,7 @@
 
 #include "app/mpris/mpris_adaptors.h"
 #include "engine/lp_midas_player.h"
+#include "platform/file_url.h"
 #include "resources/command_ids.h"
 #include "settings/binary_config.h"
 
@@ -217,7 +218,7 @@ void MprisService::JumpTo(qlonglong positionMicros) {
 
 void MprisService::OpenUri(const QString& uri) {
     const QByteArray bytes = uri.toUtf8();
-    if (const auto path = LocalPathOfUrl(std::string_view(bytes.constData(), bytes.size()))) {
+    if (const auto path = LocalPathOfFileUrl(std::string_view(bytes.constData(), bytes.size()))) {
         Host_.PlayFile(*path);
         Refresh();
     }

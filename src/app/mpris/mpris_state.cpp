@@ -1,6 +1,7 @@
 #include "app/mpris/mpris_state.h"
 
 #include "engine/lp_midas_player.h"
+#include "platform/file_url.h"
 #include "resources/command_ids.h"
 #include "settings/binary_config.h"
 
@@ -9,33 +10,6 @@
 namespace {
 
 constexpr int kFullVolume = 64;
-
-bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const char c = text[i];
-        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != prefix[i])
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -81,54 +55,6 @@ std::string TrackIdOf(std::string_view path) {
     for (int shift = 60; shift >= 0; shift -= 4)
         id += digits[(hash >> shift) & 0xF];
     return id;
-}
-
-std::string FileUrlOf(std::string_view path) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (const unsigned char c : path) {
-        if (IsUnreserved(c) || c == '/') {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += digits[c >> 4];
-            url += digits[c & 0xF];
-        }
-    }
-    return url;
-}
-
-std::optional<std::string> LocalPathOfUrl(std::string_view url) {
-    if (!StartsWithNoCase(url, "file:"))
-        return std::nullopt;
-    std::string_view rest = url.substr(5);
-    if (rest.starts_with("//")) {
-        rest.remove_prefix(2);
-        const std::size_t slash = rest.find('/');
-        if (slash == std::string_view::npos)
-            return std::nullopt;
-        const std::string_view host = rest.substr(0, slash);
-        if (!host.empty() && !(host.size() == 9 && StartsWithNoCase(host, "localhost")))
-            return std::nullopt;
-        rest.remove_prefix(slash);
-    }
-    if (!rest.starts_with('/'))
-        return std::nullopt;
-    std::string path;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '?' || rest[i] == '#')
-            break;
-        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 &&
-            HexValue(rest[i + 2]) >= 0) {
-            path += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
-            i += 2;
-        } else {
-            path += rest[i];
-        }
-    }
-    if (path.find('\0') != std::string::npos)
-        return std::nullopt;
-    return path;
 }
 
 std::vector<int> LoopStatusCommands(const TBinaryConfig& config, std::string_view status) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,13 +51,6 @@ std::int64_t PositionMicros(const lpMIDASPlayer& player);
 // The object path of the title at `path`: the same for the same file in every run, and
 // distinct between the files of a playlist (a 64-bit FNV-1a hash of the path).
 std::string TrackIdOf(std::string_view path);
-
-// The file URL of a local path: "file://" and the path with every byte that is not unreserved
-// (RFC 3986) or '/' percent-encoded.
-std::string FileUrlOf(std::string_view path);
-// The local path of a "file:" URL (with an empty or "localhost" host), percent-decoded; nothing
-// for another scheme, a remote host or a relative path.
-std::optional<std::string> LocalPathOfUrl(std::string_view url);
 
 // The menu commands, in order, that bring the settings to the loop status `status`: "Track" sets
 // Repeat 1 (Repeat stays as it is), "Playlist" sets Repeat and clears Repeat 1, "None" clears
