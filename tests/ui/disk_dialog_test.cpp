@@ -6,9 +6,11 @@
 #include "engine/lp_midas_player.h"
 #include "modal_window.h"
 #include "platform/command_line.h"
+#include "platform/file_url.h"
 #include "resources/command_ids.h"
 #include "settings/binary_config.h"
 #include "support/fake_tray_icon.h"
+#include "support/file_url_cases.h"
 #include "support/recording_sound_library.h"
 #include "ui/auxiliary/tinstr_dialog.h"
 #include "ui/main/tmain_dialog.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -132,6 +135,30 @@ private:
     std::string Path(const std::string& name) const {
         return QFile::encodeName(Folder->filePath(QString::fromStdString(name))).toStdString();
     }
+    // The path of `name` in the folder byte for byte (a name need not be UTF-8).
+    std::string RawPath(const std::string& name) const {
+        return QFile::encodeName(Folder->path()).toStdString() + "/" + name;
+    }
+    // Drops the raw text/uri-list `list` on the list's viewport as the desktop does.
+    void Drop(const QByteArray& list) {
+        QMimeData mime;
+        mime.setData(QStringLiteral("text/uri-list"), list);
+        QWidget* viewport = Dialog->ListWindow()->viewport();
+        // Qt delivers a drop to the widget that accepted the drag's entry.
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
+    }
+    // The entries' paths as bytes.
+    std::vector<std::string> Paths() const {
+        std::vector<std::string> paths;
+        for (int i = 0; i < Player->GetCount(); ++i)
+            paths.push_back(Player->EntryAt(i)->GetPath());
+        return paths;
+    }
     // Creates an (empty) file; the recording library gives it the title "Title of <name>".
     std::string MakeModule(const std::string& name) {
         const std::string path = Path(name);
@@ -195,6 +222,8 @@ private Q_SLOTS:
         KeepCommandLine(0, nullptr);
         MainFrame = &Frame;
         Frame.Caption.clear();
+        // The program's data folder lies in the test's folder, never in the user's home.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Folder->filePath(QStringLiteral("data"))));
     }
     void cleanup() {
         Dialog.reset();
@@ -202,6 +231,7 @@ private Q_SLOTS:
         Sound.reset();
         Folder.reset();
         MainFrame = nullptr;
+        qunsetenv("XDG_DATA_HOME");
     }
 
     void cellTexts_data();
@@ -218,13 +248,19 @@ private Q_SLOTS:
     void contextMenuGreysPlayAndDeleteOffEntries();
     void doubleClickBelowTheRowsAddsFiles();
     void dropAddsLocalFilesInReverse();
+    void dropReadsFileUrlsByTheSharedRule();
     void addingRefusesMissingAndDuplicateFiles();
+    void addingRefusesNamesThePlaylistFileCannotHold_data();
+    void addingRefusesNamesThePlaylistFileCannotHold();
     void emptyThenExitLeavesAnEmptyFile();
     void newOpen();
     void newOpenRefusesWhatIsNoPlaylist();
     void newOpenGoesOnAfterAFailedWrite();
     void saveAsTakesNamesUpToTheFieldsLength();
-    void aStoredListThatCannotBeReadIsKept();
+    void aStoredFileThatIsNoPlaylistIsKeptBesideIt_data();
+    void aStoredFileThatIsNoPlaylistIsKeptBesideIt();
+    void aSpareNameThatDoesNotFitGoesToTheDataFolderOrNowhere();
+    void aLongStartFolderKeepsTheListInTheDataFolder();
     void saveAsAndWriteFailures();
     void retrieveNames();
     void loadNamesOnSelection();
@@ -481,25 +517,46 @@ void DiskDialogTest::dropAddsLocalFilesInReverse() {
     const std::string b = MakeModule("b b.mod");
     const std::string odd = MakeModule("odd\xff.xm"); // a name that is not UTF-8
     Create();
-    QByteArray list;
+    QByteArray list = "# a comment line\r\n";
     for (const std::string& path : {a, b, odd})
         list += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
     list += "https://example.org/c.mod\r\n";
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("text/uri-list"), list);
-    QWidget* viewport = Dialog->ListWindow()->viewport();
-    // Qt delivers a drop to the widget that accepted the drag's entry.
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &drop);
-    QVERIFY(drop.isAccepted());
+    Drop(list);
     QCOMPARE(Player->GetCount(), 3);
     QCOMPARE(Player->EntryAt(0)->GetPath(), odd);
     QCOMPARE(Player->EntryAt(1)->GetPath(), b);
     QCOMPARE(Player->EntryAt(2)->GetPath(), a);
-    delete mime;
+}
+
+// Each URL of the table dropped alone: the file it names is added, or nothing when it names no
+// file of this machine, even where a careless reading would find one.
+void DiskDialogTest::dropReadsFileUrlsByTheSharedRule() {
+    Create();
+    const std::string folder = QFile::encodeName(Folder->path()).toStdString();
+    QStringList wrong; // the cases read otherwise
+    for (const FileUrlCase& c : FileUrlCases()) {
+        for (const char* name : {c.file, c.lure}) {
+            if (name != nullptr)
+                WriteBytes(RawPath(name), "");
+        }
+        Dialog->Command(cmd::Empty);
+        Drop(QByteArray::fromStdString(LocalUrlOf(c.url, folder)) + "\r\n");
+        const std::vector<std::string> expected = c.file != nullptr
+                                                      ? std::vector<std::string>{RawPath(c.file)}
+                                                      : std::vector<std::string>{};
+        if (Paths() != expected) {
+            QString taken;
+            for (const std::string& path : Paths())
+                taken += QString::fromLatin1(path) + QLatin1Char(' ');
+            wrong << QString::fromLatin1(c.label) + ": " + taken;
+        }
+        // Qt cannot remove a name that is not UTF-8 with the folder.
+        for (const char* name : {c.file, c.lure}) {
+            if (name != nullptr)
+                ::unlink(RawPath(name).c_str());
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
 void DiskDialogTest::addingRefusesMissingAndDuplicateFiles() {
@@ -623,24 +680,229 @@ void DiskDialogTest::saveAsTakesNamesUpToTheFieldsLength() {
     QCOMPARE(std::string(Config.PlaylistPath), longest);
 }
 
-// The stored playlist name leads to a file that is no playlist (a module, or a folder): the run
-// starts with an empty list and the exit leaves the file as it was.
-void DiskDialogTest::aStoredListThatCannotBeReadIsKept() {
-    const std::string module = Path("song.xm");
-    WriteBytes(module, std::string("Extended Module: \0\x1a", 19));
-    std::strcpy(Config.PlaylistPath, module.c_str());
+// What is refused is said wherever it came from: on standard error, or in the bad-file box when
+// the user asked for warnings. A missing file stays silent, as it always was.
+void DiskDialogTest::addingRefusesNamesThePlaylistFileCannotHold_data() {
+    QTest::addColumn<QByteArray>("name"); // in the test's folder, or absolute
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QByteArray>("reason"); // empty: refused without a word
+    QTest::newRow("line feed") << QByteArray("line\nfeed.mod") << true
+                               << QByteArray("its name holds a line feed");
+    QTest::newRow("carriage return") << QByteArray("carriage\rreturn.mod") << true
+                                     << QByteArray("its name holds a carriage return");
+    QTest::newRow("separator") << QByteArray("it','s.mod") << true
+                               << QByteArray("its name holds the playlist separator ','");
+    QTest::newRow("proc") << QByteArray("/proc/self/mem") << false
+                          << QByteArray("it is on the proc file system");
+    QTest::newRow("sysfs") << QByteArray("/sys/kernel/uevent_seqnum") << false
+                           << QByteArray("it is on the sysfs file system");
+    QTest::newRow("missing") << QByteArray("missing.mod") << false << QByteArray();
+    QTest::newRow("device") << QByteArray("/dev/zero") << false << QByteArray();
+}
+
+void DiskDialogTest::addingRefusesNamesThePlaylistFileCannotHold() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, create);
+    QFETCH(QByteArray, reason);
+    const std::string path =
+        name.startsWith('/') ? name.toStdString() : RawPath(name.toStdString());
+    if (create)
+        WriteBytes(path, "");
     Create();
-    QCOMPARE(Rows(), 1);
-    Dialog->AddFileByPath(MakeModule("a.mod"), "x");
+    const std::function<void()> ways[] = {
+        [&] { Dialog->AddFileByPath(path, "No track info available"); }, // as the hand-over does
+        [&] {
+            const char* argv[] = {"vorkalin", path.c_str()};
+            KeepCommandLine(2, argv);
+            Dialog->AddCommandLineFiles();
+            KeepCommandLine(0, nullptr);
+        },
+        [&] { Drop(QByteArray::fromStdString(FileUrlOf(path)) + "\r\n"); },
+        [&] {
+            Dialogs->ModuleAnswers.push_back(std::vector<std::string>{path});
+            Dialog->Command(cmd::DiskAddFile);
+        },
+        [&] { Dialog->PlayFile(path); }, // as the remote control's OpenUri does
+    };
+    std::string escaped = path;
+    for (std::size_t at = 0; (at = escaped.find_first_of("\n\r", at)) != std::string::npos;)
+        escaped.replace(at, 1, escaped[at] == '\n' ? "\\n" : "\\r");
+    const std::string line =
+        reason.isEmpty() ? std::string()
+                         : "vorkalin: " + escaped +
+                               " is not added to the playlist: " + reason.toStdString() + "\n";
+    int way = 0;
+    for (const auto& add : ways) {
+        for (const int warn : {0, 1}) {
+            Config.WarnOnBadFile = warn;
+            Dialogs->Errors.clear();
+            const std::string said = StandardErrorOf(add);
+            const QByteArray where =
+                "way " + QByteArray::number(way) + ", warn " + QByteArray::number(warn);
+            QVERIFY2(Rows() == 1 && Player->GetCount() == 0, where.constData());
+            QVERIFY2(said == (warn ? std::string() : line),
+                     (where + ": " + QByteArray::fromStdString(said)).constData());
+            const std::vector<std::string> boxes =
+                warn && !reason.isEmpty()
+                    ? std::vector<std::string>{"Could not load module. File is corrupt or not "
+                                               "existent!"}
+                    : std::vector<std::string>{};
+            QVERIFY2(Dialogs->Errors == boxes, where.constData());
+        }
+        ++way;
+    }
+}
+
+// The stored playlist file is something else: it is left as it is, and the run's list goes to
+// the first free "<name>-<n>.VPL" beside it, which the caption shows and the exit writes. The box
+// that says so comes once the event loop runs, over the shown windows.
+void DiskDialogTest::aStoredFileThatIsNoPlaylistIsKeptBesideIt_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("bytes"); // empty: a folder
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QByteArray>("spare");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("module") << QByteArray("song.xm") << QByteArray("Extended Module: \0\x1a", 19)
+                            << QStringList{} << QByteArray("song-1.VPL")
+                            << QByteArray("it holds binary data");
+    QTest::newRow("text with one entry line")
+        << QByteArray("notes.VPL")
+        << "Dear diary,\n" + QByteArray(60000, 'x') + "\n'/a.mod','A'\r\r\n"
+        << QStringList{"notes-1.VPL", "notes-3.VPL"} << QByteArray("notes-2.VPL")
+        << QByteArray("line 1 is no playlist entry");
+    QTest::newRow("folder") << QByteArray("lists.VPL") << QByteArray() << QStringList{}
+                            << QByteArray("lists-1.VPL") << QByteArray("not a regular file");
+}
+
+void DiskDialogTest::aStoredFileThatIsNoPlaylistIsKeptBesideIt() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, taken);
+    QFETCH(QByteArray, spare);
+    QFETCH(QByteArray, reason);
+    const std::string refused = Path(stored.toStdString());
+    if (bytes.isEmpty())
+        QVERIFY(QDir().mkdir(QString::fromStdString(refused)));
+    else
+        WriteBytes(refused, bytes.toStdString());
+    for (const QString& name : taken)
+        WriteBytes(Path(name.toStdString()), "'/kept.mod','Kept'\r\r\n");
+    const std::string list = Path(spare.toStdString());
+    std::strcpy(Config.PlaylistPath, refused.c_str());
+    const std::string a = MakeModule("a.mod");
+    const char* argv[] = {"vorkalin", a.c_str()};
+    KeepCommandLine(2, argv);
+
+    const std::string said = StandardErrorOf([this] { Create(); });
+    QCOMPARE(FileNames(), QStringList{"a.mod"});
+    QCOMPARE(Player->GetListFile(), list);
+    QCOMPARE(Frame.Caption, "vorKalin - [" + QString::fromLatin1(spare).chopped(4) + "]");
+    const std::string text = "The playlist file " + refused + " is no playlist (" +
+                             reason.toStdString() + "); it is left as it is. This run's playlist " +
+                             "is kept in " + list + ".";
+    QVERIFY2(said.find(text) != std::string::npos, said.c_str());
+    QVERIFY(Dialogs->Errors.empty()); // not before the windows are up
+    QTRY_COMPARE(Dialogs->Errors.size(), 1u);
+    QCOMPARE(Dialogs->Errors.front(), text);
+
+    // Edits reach the new file at the exit; the refused one stays as it was.
+    Dialog->AddFileByPath(MakeModule("b.mod"), "No track info available");
     Dialog->CleanupWindow();
-    QCOMPARE(ReadBytes(module), std::string("Extended Module: \0\x1a", 19));
+    QCOMPARE(ReadBytes(list), "'" + a + "','Title of a.mod'\r\r\n'" + Path("b.mod") +
+                                  "','No track info available'\r\r\n");
+    QCOMPARE(std::string(Config.PlaylistPath), list);
+    if (!bytes.isEmpty())
+        QCOMPARE(QByteArray::fromStdString(ReadBytes(refused)), bytes);
+    for (const QString& name : taken)
+        QCOMPARE(ReadBytes(Path(name.toStdString())), std::string("'/kept.mod','Kept'\r\r\n"));
+    QCOMPARE(Dialogs->Errors.size(), 1u);
+
+    // Save writes the new file too, and New/Open writes it before it leaves it.
+    Dialog->Command(cmd::Empty);
+    Dialog->Command(cmd::DiskSave);
+    QCOMPARE(ReadBytes(list), std::string());
+    Dialog->AddFileByPath(a, "A");
+    Dialogs->ListAnswers.push_back(Path("other.VPL"));
+    Dialog->Command(cmd::DiskNewOpen);
+    QCOMPARE(ReadBytes(list), "'" + a + "','A'\r\r\n");
+    QCOMPARE(Dialogs->Errors.size(), 1u);
+}
+
+// Where "<name>-1.VPL" would not fit the settings field, the data folder takes the list (and is
+// made for it); where nothing fits, the box says so, and the exit writes nothing.
+void DiskDialogTest::aSpareNameThatDoesNotFitGoesToTheDataFolderOrNowhere() {
+    std::string deep = Path("") + "/";
+    deep += std::string(250 - deep.size(), 'd');
+    QVERIFY(QDir().mkpath(QString::fromStdString(deep)));
+    const std::string refused = deep + "/list.VPL";
+    QCOMPARE(refused.size(), 259u);
+    const std::string garbage = "not a playlist\n";
+    WriteBytes(refused, garbage);
+    std::strcpy(Config.PlaylistPath, refused.c_str());
+    StandardErrorOf([this] { Create(); });
+    const std::string list = Path("data/vorkalin/list-1.VPL");
+    QCOMPARE(Player->GetListFile(), list);
+    QCOMPARE(Frame.Caption, QStringLiteral("vorKalin - [list-1]"));
+    QTRY_COMPARE(Dialogs->Errors.size(), 1u);
+    QVERIFY2(Dialogs->Errors[0].find("is kept in " + list) != std::string::npos,
+             Dialogs->Errors[0].c_str());
+    Dialog->AddFileByPath(MakeModule("a.mod"), "A");
+    Dialog->CleanupWindow();
+    QCOMPARE(ReadBytes(list), "'" + Path("a.mod") + "','A'\r\r\n");
+    QCOMPARE(QFileInfo(QString::fromStdString(Path("data/vorkalin"))).permissions() &
+                 (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+    QCOMPARE(Dialogs->Errors.size(), 1u);
+
+    // Nowhere to go: no name, no caption, nothing written at the exit.
+    Dialog.reset();
+    Player = std::make_unique<lpMIDASPlayer>(*Sound);
+    Frame.Caption.clear();
+    qputenv("XDG_DATA_HOME", QByteArray("/") + QByteArray(250, 'x'));
+    std::strcpy(Config.PlaylistPath, refused.c_str());
+    StandardErrorOf([this] { Create(); });
+    QCOMPARE(Player->GetListFile(), std::string());
+    QCOMPARE(Frame.Caption, QString());
+    QTRY_COMPARE(Dialogs->Errors.size(), 1u);
+    QVERIFY2(Dialogs->Errors[0].find("use Save As to keep it") != std::string::npos,
+             Dialogs->Errors[0].c_str());
+    Dialog->AddFileByPath(Path("a.mod"), "A");
+    const std::string said = StandardErrorOf([this] { Dialog->CleanupWindow(); });
+    QCOMPARE(said, std::string());
+    QCOMPARE(Dialogs->Errors.size(), 1u);
+    QCOMPARE(ReadBytes(refused), garbage);
+    QCOMPARE(Config.PlaylistPath[0], '\0');
+}
+
+// A start folder too long for the settings field keeps the default playlist in the data folder;
+// with a data folder too long as well there is no playlist file, and no box at the exit.
+void DiskDialogTest::aLongStartFolderKeepsTheListInTheDataFolder() {
+    std::string start = Path("") + "/";
+    start += std::string(248 - start.size(), 's');
+    QCOMPARE(start.size(), 248u);
+    SetConfigDefaults(Config, start);
+    const std::string list = Path("data/vorkalin/vorKalin.VPL");
+    QCOMPARE(std::string(Config.PlaylistPath), list);
+    Create();
+    Dialog->AddFileByPath(MakeModule("a.mod"), "A");
+    Dialog->CleanupWindow();
+    QCOMPARE(ReadBytes(list), "'" + Path("a.mod") + "','A'\r\r\n");
     QVERIFY(Dialogs->Errors.empty());
-    // Saving under another name writes the list there, and the exit writes it again.
-    Dialogs->ListAnswers.push_back(Path("mine.VPL"));
-    Dialog->Command(cmd::DiskSaveAs);
-    WriteBytes(Path("mine.VPL"), "");
-    Dialog->CleanupWindow();
-    QVERIFY(!ReadBytes(Path("mine.VPL")).empty());
+
+    Dialog.reset();
+    Player = std::make_unique<lpMIDASPlayer>(*Sound);
+    qputenv("XDG_DATA_HOME", QByteArray("/") + QByteArray(250, 'x'));
+    SetConfigDefaults(Config, start);
+    QCOMPARE(Config.PlaylistPath[0], '\0');
+    Create();
+    Dialog->AddFileByPath(Path("a.mod"), "A");
+    const std::string said = StandardErrorOf([this] {
+        Dialog->CleanupWindow(true);
+        QCoreApplication::processEvents();
+    });
+    QCOMPARE(said, std::string());
+    QVERIFY(Dialogs->Errors.empty());
+    QCOMPARE(Config.PlaylistPath[0], '\0');
 }
 
 void DiskDialogTest::saveAsAndWriteFailures() {

@@ -7,6 +7,9 @@
 #include "engine/playlist_file.h"
 #include "platform/command_line.h"
 #include "platform/current_directory.h"
+#include "platform/data_folder.h"
+#include "platform/entry_file.h"
+#include "platform/file_url.h"
 #include "resources/command_ids.h"
 #include "settings/binary_config.h"
 #include "ui/auxiliary/tinstr_dialog.h"
@@ -25,30 +28,26 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTreeView>
-#include <QUrl>
 
-#include <sys/stat.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr const char* kBadFileText = "Could not load module. File is corrupt or not existent!";
 
-// The local files of a drop's raw text/uri-list, in the drop's order: "file://" entries
-// percent-decoded straight to bytes, so a name that is not valid UTF-8 survives.
+// The local files of a drop's raw text/uri-list, in the drop's order: "file:" URLs of this
+// machine percent-decoded straight to bytes, so a name that is not valid UTF-8 survives.
 std::vector<std::string> LocalFilesOfUriList(const QByteArray& list) {
     std::vector<std::string> files;
     for (QByteArray line : list.split('\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        const QUrl url = QUrl::fromEncoded(line);
-        if (!url.isLocalFile())
-            continue;
-        QByteArray path = line.mid(line.indexOf(':') + 1);
-        // file:///path and file://localhost/path name the same local file.
-        if (path.startsWith("//"))
-            path = path.mid(path.indexOf('/', 2));
-        files.push_back(QByteArray::fromPercentEncoding(path).toStdString());
+        if (std::optional<std::string> path =
+                LocalPathOfFileUrl(std::string_view(line.constData(), line.size())))
+            files.push_back(std::move(*path));
     }
     return files;
 }
@@ -77,13 +76,21 @@ bool TDiskDialog::Command(int id) {
 // ---- Adding files ---------------------------------------------------------------------------
 
 bool TDiskDialog::FileExists(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return CheckEntryFile(path).verdict != EntryFileCheck::Verdict::Missing;
 }
 
 void TDiskDialog::AddFileByPath(const std::string& path, std::string_view initialName) {
-    if (!FileExists(path))
+    const EntryFileCheck check = CheckEntryFile(path);
+    if (check.verdict == EntryFileCheck::Verdict::Missing)
         return;
+    if (check.verdict == EntryFileCheck::Verdict::Refused) {
+        if (Config_.WarnOnBadFile != 0)
+            Dialogs_->ShowError(this, kBadFileText);
+        else
+            std::fprintf(stderr, "vorkalin: %s is not added to the playlist: %s\n",
+                         OneLineName(path).c_str(), check.reason.c_str());
+        return;
+    }
     const bool wasEmpty = Player_.GetCount() == 0;
     lpDMM* entry = Player_.AddEntry(path, initialName);
     if (entry == nullptr)
@@ -170,12 +177,41 @@ bool TDiskDialog::FitsListFileField(const std::string& name) {
     return false;
 }
 
+FileWriteResult TDiskDialog::WriteListFile() {
+    const std::string file = Player_.GetListFile();
+    const std::string data = DataFolder();
+    const bool inDataFolder = !data.empty() && file.size() > data.size() + 1 &&
+                              file.compare(0, data.size(), data) == 0 && file[data.size()] == '/' &&
+                              file.find('/', data.size() + 1) == std::string::npos;
+    if (inDataFolder && !MakeDataFolder(data))
+        return {false, std::strerror(errno)};
+    return Player_.WriteList();
+}
+
 bool TDiskDialog::WriteListOrSay() {
-    const FileWriteResult written = Player_.WriteList();
+    const FileWriteResult written = WriteListFile();
     if (!written.ok)
         Dialogs_->ShowError(this, "Could not write the playlist file " + Player_.GetListFile() +
                                       ": " + written.error);
     return written.ok;
+}
+
+void TDiskDialog::KeepAwayFromRefusedListFile(const std::string& refused, const std::string& why) {
+    const std::optional<std::string> spare =
+        SpareListFileName(refused, DataFolder(), kMaxListFileName);
+    Player_.SetListFile(spare.value_or(std::string()));
+    std::string text =
+        "The playlist file " + refused + " is no playlist (" + why + "); it is left as it is. ";
+    if (spare) {
+        text += "This run's playlist is kept in " + *spare + ".";
+        UpdateMainCaption();
+    } else {
+        text += "No file name for this run's playlist fits the settings: use Save As to keep it.";
+    }
+    std::fprintf(stderr, "vorkalin: %s\n", OneLineName(text).c_str());
+    // Queued: the box comes once the event loop runs, over the windows shown by then.
+    QMetaObject::invokeMethod(
+        this, [this, text] { Dialogs_->ShowError(this, text); }, Qt::QueuedConnection);
 }
 
 void TDiskDialog::CmdNewOpen() {
@@ -186,9 +222,7 @@ void TDiskDialog::CmdNewOpen() {
         Dialogs_->ShowError(this, "Cannot open " + *chosen + " as a playlist: " + *why);
         return;
     }
-    if (!KeepListFileAtExit_)
-        WriteListOrSay();
-    KeepListFileAtExit_ = false;
+    WriteListOrSay();
     Player_.UnloadCurrent();
     Player_.ClearList();
     Player_.ReadList(*chosen);
@@ -206,7 +240,6 @@ void TDiskDialog::CmdSaveAs() {
     if (!chosen || !FitsListFileField(*chosen))
         return;
     Player_.SetListFile(*chosen);
-    KeepListFileAtExit_ = false;
     WriteListOrSay();
     UpdateMainCaption();
 }

@@ -3,6 +3,7 @@
 #include "ui/playlist/tdisk_dialog.h"
 
 #include "engine/lp_midas_player.h"
+#include "platform/entry_file.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_tables.h"
 #include "resources/menu_tables.h"
@@ -117,15 +118,8 @@ void TDiskDialog::SetupWindow() {
     if (Config_.PlaylistPath[0] != '\0') {
         const std::string list(Config_.PlaylistPath,
                                ::strnlen(Config_.PlaylistPath, sizeof Config_.PlaylistPath));
-        // A file that exists but cannot be read as a playlist is left as it is at exit, so the
-        // list does not replace it.
-        if (const std::optional<std::string> why = Player_.ReadList(list)) {
-            std::fprintf(stderr,
-                         "vorkalin: the playlist file %s is not read (%s); it is left "
-                         "as it is\n",
-                         list.c_str(), why->c_str());
-            KeepListFileAtExit_ = true;
-        }
+        if (const std::optional<std::string> why = Player_.ReadList(list))
+            KeepAwayFromRefusedListFile(list, *why);
     }
     Player_.PlayAt(Config_.CurrentTitleIndex);
 
@@ -138,21 +132,19 @@ void TDiskDialog::SetupWindow() {
 }
 
 void TDiskDialog::CleanupWindow(bool userPresent) {
-    const FileWriteResult written =
-        KeepListFileAtExit_ ? FileWriteResult{true, {}} : Player_.WriteList();
+    const std::string file = Player_.GetListFile();
+    const FileWriteResult written = file.empty() ? FileWriteResult{true, {}} : WriteListFile();
     if (!written.ok) {
-        const std::string file = Player_.GetListFile();
-        std::fprintf(stderr, "vorkalin: cannot write the playlist file %s: %s\n", file.c_str(),
-                     written.error.c_str());
+        std::fprintf(stderr, "vorkalin: cannot write the playlist file %s: %s\n",
+                     OneLineName(file).c_str(), written.error.c_str());
         if (userPresent)
             Dialogs_->ShowError(this,
                                 "Could not write the playlist file " + file + ": " + written.error);
     }
-    const std::string list = Player_.GetListFile();
     // A name that does not fit the field is never stored cut; the field keeps the last good one.
-    if (list.size() < sizeof Config_.PlaylistPath) {
+    if (file.size() < sizeof Config_.PlaylistPath) {
         std::memset(Config_.PlaylistPath, 0, sizeof Config_.PlaylistPath);
-        std::memcpy(Config_.PlaylistPath, list.data(), list.size());
+        std::memcpy(Config_.PlaylistPath, file.data(), file.size());
     }
     Config_.CurrentTitleIndex = Player_.GetCurrentIndex();
     for (int column = 0; column < TPlaylistModel::ColumnCount; ++column) {

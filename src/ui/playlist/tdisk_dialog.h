@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/lp_dmm.h"
+#include "platform/atomic_file.h"
 #include "ui/playlist/playlist_dialogs.h"
 
 #include "ui/response_table.h"
@@ -47,11 +48,18 @@ public:
     // Set-up once the window exists: the columns, the command-line files, the playlist file of
     // the settings, the title that was current at the last exit, the context menu, drops, and
     // the rows (FillList).
+    //
+    // A stored playlist file that exists but is no playlist (engine/playlist_file.h) is left as
+    // it is: the run's list takes a spare name beside it (SpareListFileName; the data folder
+    // when the name would not fit the settings field), the main frame's caption shows that name,
+    // and once the event loop runs (after the windows have been shown) an "Error" box names both
+    // files and the reason. When no spare name fits, the list has no file name: the box says
+    // that only Save As keeps it, and the exit writes nothing.
     void SetupWindow();
     // Clean-up before the window goes: writes the playlist file (a failure is said on standard
-    // error, and in an "Error" box when `userPresent`; a file that could not be read as a
-    // playlist at start-up is left as it is), then stores the playlist file's name,
-    // the current title's index and the column widths in the settings.
+    // error, and in an "Error" box when `userPresent`; a list without a file name is not
+    // written, silently), then stores the playlist file's name, the current title's index and
+    // the column widths in the settings.
     void CleanupWindow(bool userPresent = true);
 
     // ---- The view -------------------------------------------------------------------------
@@ -72,7 +80,12 @@ public:
     // ---- Adding files -----------------------------------------------------------------------
 
     // Adds the regular file at `path` (an existing one, not yet in the playlist) as a new entry
-    // named `initialName` and appends its row. Anything else is ignored without a message.
+    // named `initialName` and appends its row. A missing file, a folder or another file that is
+    // no regular file, and a path already in the playlist are ignored without a message. An
+    // existing file that no entry may name (platform/entry_file.h: a line feed, a carriage
+    // return or "','" in its path, a file of the kernel's own file systems) is refused too, and
+    // said: in the "Error" box "Could not load module. File is corrupt or not existent!" when
+    // WarnOnBadFile is set, else in one line on standard error that names the file and why.
     void AddFileByPath(const std::string& path, std::string_view initialName);
     // Whether `path` names a regular file (links followed; no wildcards).
     static bool FileExists(const std::string& path);
@@ -116,8 +129,14 @@ private:
     void SetupColumns();
     void PlayTarget();
     void ShowContextMenu(QPoint globalPos);
+    // Writes the playlist file (making the program's data folder first when the file lies in
+    // it); the result says why a write failed.
+    FileWriteResult WriteListFile();
     // Writes the playlist file; a failure is shown in an "Error" box naming the file.
     bool WriteListOrSay();
+    // Gives the run's list a spare file name when the stored playlist file `refused` is no
+    // playlist (`why`), and says so (see SetupWindow).
+    void KeepAwayFromRefusedListFile(const std::string& refused, const std::string& why);
     // Whether `name` fits the settings' playlist field; a name that does not is refused with
     // an "Error" box, never stored cut.
     bool FitsListFileField(const std::string& name);
@@ -132,9 +151,6 @@ private:
     // Compared only, never followed: see the class comment.
     const lpDMM* MarkedEntry_ = nullptr;
     const lpDMM* TargetEntry_ = nullptr;
-    // Set when the stored playlist file exists but could not be read as one at start-up; the
-    // exit then leaves it alone. Choosing a playlist file (New/Open, Save As) clears it.
-    bool KeepListFileAtExit_ = false;
 };
 
 // The one playlist dialog, or null.
