@@ -74,10 +74,10 @@ void TExitSignals::OnSignalled() {
 }
 
 void TExitSignals::QuitWhenLoopRuns() {
-    // exit() ends only a running loop. Start-up processes events before the loop runs (the
-    // splash window does); a signal seen then waits for the loop.
+    // exit() ends the loops that run now. Start-up runs loops of its own before the main loop
+    // (the splash window, boxes), and a box may open after the signal: each of them, and then the
+    // main loop, is ended in turn by the call queued here, which fires in whatever loop runs next.
     if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
-    else
-        QTimer::singleShot(0, this, &TExitSignals::QuitWhenLoopRuns);
+    QTimer::singleShot(0, this, &TExitSignals::QuitWhenLoopRuns);
 }

@@ -20,6 +20,15 @@ void PreferX11ForDocking() {
     }
 }
 
+// Runs before the shared libraries' initialisers (Qt's take a few milliseconds): from here on a
+// termination signal takes the orderly way out. Only the loader's own work comes before it.
+extern "C" void InstallExitSignalHandlersEarly(int, char**, char**) {
+    InstallExitSignalHandlers();
+}
+__attribute__((section(".preinit_array"),
+               used)) void (*const EarlyExitSignals)(int, char**,
+                                                     char**) = InstallExitSignalHandlersEarly;
+
 } // namespace
 
 int main(int argc, char** argv) {

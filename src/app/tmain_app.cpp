@@ -38,6 +38,10 @@ constexpr int kSplashWidth = 300;
 constexpr int kSplashHeight = 300;
 // How long after the event loop starts the player goes on the session bus.
 constexpr int kRemoteControlDelayMs = 100;
+// The sender's box when the running instance has not taken the list of an earlier sender.
+constexpr const char* kBusyText =
+    "The running vorKalin has not yet taken the files passed to it before, so the command line "
+    "parameters could not be passed!";
 
 } // namespace
 
@@ -61,8 +65,9 @@ public:
 
 TMainApp::TMainApp(int& argc, char** argv, lpMIDASPlayer& player, TBinaryConfig& config,
                    BinaryValueStore& store)
-    : Argc_(argc), Argv_(argv), Player_(player), Config_(config), Store_(store) {
-    if (IsSecondInstance())
+    : Argc_(argc), Argv_(argv), Player_(player), Config_(config), Store_(store),
+      Lock_(InstanceLock::PathFor(HandOverSection::DefaultPath())) {
+    if (!BecomeRunningInstance())
         HandOverCommandLine();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // Without a readable current directory the default playlist stays relative to it.
@@ -85,8 +90,15 @@ TMainApp::~TMainApp() {
     OwnApplication_.reset();
 }
 
-bool TMainApp::IsSecondInstance() {
-    return CountProcesses("VORKALIN") > 1;
+bool TMainApp::BecomeRunningInstance() {
+    if (Lock_.TryAcquire())
+        return true;
+    // Somebody holds the lock: a start at the same moment that the count could not see yet
+    // (it had not begun to run the program), or a copy of the program under another name.
+    if (InstanceLock::IsHeldByAnyone(Lock_.Path()))
+        return false;
+    // The lock file cannot be used (another user's file in a shared folder): the count decides.
+    return CountProcesses("VORKALIN") <= 1;
 }
 
 void TMainApp::HandOverCommandLine() {
@@ -107,8 +119,14 @@ void TMainApp::HandOverCommandLine() {
                    "passed to this instance!");
 
     HandOverSection section;
-    if (!section.Open()) {
+    switch (section.OpenLive()) {
+    case HandOverSection::LiveResult::Ready:
+        break;
+    case HandOverSection::LiveResult::NotFound:
         showBox("Error", "Could not reopen MMF for IPC!");
+        ::_exit(1);
+    case HandOverSection::LiveResult::NotUsable:
+        showBox("Error", "Could not map MMF for IPC!");
         ::_exit(1);
     }
     if (!section.Map()) {
@@ -124,8 +142,12 @@ void TMainApp::HandOverCommandLine() {
         else if (folder)
             names.push_back(AbsoluteName(name, *folder));
     }
-    // A list the running instance has not taken within the wait is overwritten.
-    section.TakeTurn();
+    // A list the running instance has not taken within the wait is never written over.
+    if (!section.TakeTurn()) {
+        section.Close();
+        showBox("Error", kBusyText);
+        ::_exit(1);
+    }
     section.WriteList(names);
     section.Close();
     ::_exit(0);
@@ -166,7 +188,8 @@ int TMainApp::Run() {
     // The bus comes after the window is up: it costs start-up time and nobody waits for it. The
     // frame is the timer's context, so nothing runs once the windows are gone.
     QTimer::singleShot(kRemoteControlDelayMs, Frame_, [this] { StartRemoteControl(); });
-    const int code = QCoreApplication::exec();
+    // A signal during start-up (a box was up, say) has asked to leave already.
+    const int code = ExitSignals_->Signalled() ? 0 : QCoreApplication::exec();
     DestroyWindows();
     return code;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/instance_lock.h"
 #include "settings/binary_config.h"
 
 #include <QPointer>
@@ -21,7 +22,7 @@ struct TBinaryConfig;
 
 // The application: the path from start-up to the event loop and back.
 //
-// Construction decides whether this process is the program's only instance, seeds the random
+// Construction decides whether this process is the program's running instance, seeds the random
 // generator and fills the settings (defaults, then the stored value on top). Run shows the
 // splash bitmap when ShowSplash is set, builds the main frame with the main dialog and the lower
 // frames, runs the event loop until it ends (command 1100, closing the main frame, SIGTERM,
@@ -58,10 +59,15 @@ public:
     // code. Creates the QApplication when none exists yet (tests bring their own).
     int Run();
 
-    // The single-instance test: whether another instance of the program runs already, that is
-    // whether more than one process of this user (this one included) runs a program file named
-    // "vorkalin" (any letter case, any extension).
-    static bool IsSecondInstance();
+    // The single-instance test. This process is the running instance when it gets the instance
+    // lock beside the hand-over section (InstanceLock), which it then holds for its whole life,
+    // and a second instance when another process holds that lock. Only when the lock file cannot
+    // be used at all does the count of this user's processes that run a program file named
+    // "vorkalin" (any letter case, any extension) decide alone: more than one (this one
+    // included) means a second instance. So of two starts at the same moment exactly one runs,
+    // and another player of the user with another runtime folder never makes this one a second
+    // instance.
+    bool BecomeRunningInstance();
 
     // The splash bitmap's path: kSplashFile in the current directory when it exists there,
     // else in the installed data folder when it exists there, else empty.
@@ -76,10 +82,13 @@ private:
     // The second instance's whole run, in place of the windows: a box without owner tells the
     // user that the command line goes to the running instance; once it is confirmed, the
     // command-line files (each relative one joined to the current directory, dropped when that
-    // cannot be read) are written into the running instance's hand-over section, after the
-    // sender's turn (see HandOverSection::TakeTurn). A section that cannot be opened or mapped
-    // is said in an "Error" box. Ends the process at once: exit code 0 after a completed
-    // hand-over, 1 after a failed one; no destructor runs and the settings are not touched.
+    // cannot be read) are written into the running instance's live hand-over section (waiting a
+    // bounded time for a running instance that is still starting to make it), after the sender's
+    // turn (see HandOverSection::TakeTurn). A section that cannot be found or used, and a
+    // running instance that did not take the previous list within the turn's wait (its list is
+    // never written over), are said in an "Error" box. Ends the process at once: exit code 0
+    // after a completed hand-over, 1 after a failed one; no destructor runs and the settings are
+    // not touched.
     // SIGTERM, SIGINT and SIGHUP end it at once too. Creates a QApplication when none exists.
     [[noreturn]] void HandOverCommandLine();
     void CreateMainWindow();
@@ -96,6 +105,7 @@ private:
     TBinaryConfig& Config_;
     BinaryValueStore& Store_;
     ConfigLoad Load_; // what loading the settings found
+    InstanceLock Lock_;
     bool SessionEnded_ = false;
     bool WindowsGoing_ = false; // DestroyWindows has begun
     std::unique_ptr<QApplication> OwnApplication_;

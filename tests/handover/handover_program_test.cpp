@@ -2,10 +2,11 @@
 // with a window manager: a running instance and second starts whose boxes are read through the
 // desktop's accessibility bus and confirmed with the Return key, as a user would.
 //
-// Run by on_virtual_display.sh, which provides the display (and, where it can, a process-id
-// namespace of the test's own, so that no other vorkalin of the user is counted).
+// Run by on_virtual_display.sh, which provides the display. Each case gives the programs a
+// runtime folder of its own, so a vorkalin that the user runs elsewhere changes nothing.
 
 #include "platform/handover_section.h"
+#include "platform/instance_lock.h"
 #include "platform/process_list.h"
 
 #include <QDBusArgument>
@@ -306,13 +307,21 @@ private Q_SLOTS:
     void SendersTakeTurns();
     void TheMainFrameComesToTheFrontOnlyWhenItIsShown_data();
     void TheMainFrameComesToTheFrontOnlyWhenItIsShown();
-    void ASectionCutShortEndsThePollingWithOneBox();
+    void ASenderWhoseTurnRunsOutLeavesThePendingListAlone();
+    void ASectionCutShortWhileAListIsPendingIsMadeAgain();
+    void OnlyAbsoluteNamesOfRealFilesAreTaken();
+    void OfTwoStartsAtTheSameMomentOneRunsAndGetsBothFiles();
+    void APlayerWithAnotherRuntimeFolderDoesNotMakeThisOneASender();
+    void AReceiverThatCannotMakeItsSectionSaysSoAndRuns_data();
     void AReceiverThatCannotMakeItsSectionSaysSoAndRuns();
 
 private:
     QString Folder(const QString& name) const { return Root_->path() + QLatin1Char('/') + name; }
     QString Section() const { return Folder(QStringLiteral("runtime/vorkalni12")); }
     QString Playlist() const { return Folder(QStringLiteral("start/vorKalin.VPL")); }
+    QString Settings() const {
+        return Folder(QStringLiteral("config/Orvendahl/VorKalin/V1.0BETA/BinaryConfig"));
+    }
     // Makes a private folder (mode 0700) and returns its path.
     QString MakeFolder(const QString& name) const;
     void MakeFile(const QString& path) const;
@@ -321,7 +330,8 @@ private:
     QProcess& NewProgram() { return *Programs_.emplace_back(std::make_unique<QProcess>()); }
     QProcessEnvironment Environment(const QString& runtime) const;
     // Starts the running instance in "start"; `accessible` shows its boxes to the test.
-    void LaunchReceiver(QProcess& receiver, bool accessible);
+    void LaunchReceiver(QProcess& receiver, bool accessible, const QStringList& arguments = {},
+                        const QString& runtime = QString());
     // Starts the running instance and waits until its main frame shows.
     bool StartReceiver(QProcess& receiver, bool accessible = false);
     // Starts a second instance in "elsewhere" with `arguments`.
@@ -356,8 +366,6 @@ private:
 void HandOverProgramTest::initTestCase() {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display: run through on_virtual_display.sh");
-    if (CountProcesses("VORKALIN") > 0)
-        QSKIP("another vorkalin of this user runs and would be counted as the running instance");
     QVERIFY(BusHome_.isValid());
     const QString problem = Accessibility_.Start(BusHome_.path());
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -433,14 +441,16 @@ QProcessEnvironment HandOverProgramTest::Environment(const QString& runtime) con
     return environment;
 }
 
-void HandOverProgramTest::LaunchReceiver(QProcess& receiver, bool accessible) {
-    QProcessEnvironment environment = Environment(Folder(QStringLiteral("runtime")));
+void HandOverProgramTest::LaunchReceiver(QProcess& receiver, bool accessible,
+                                         const QStringList& arguments, const QString& runtime) {
+    QProcessEnvironment environment =
+        Environment(runtime.isEmpty() ? Folder(QStringLiteral("runtime")) : runtime);
     if (accessible)
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     receiver.setProcessEnvironment(environment);
     receiver.setWorkingDirectory(Start_);
     receiver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    receiver.start(QStringLiteral(VORKALIN_PROGRAM), {});
+    receiver.start(QStringLiteral(VORKALIN_PROGRAM), arguments);
 }
 
 bool HandOverProgramTest::StartReceiver(QProcess& receiver, bool accessible) {
@@ -568,13 +578,17 @@ void HandOverProgramTest::AFailedHandOverIsSaidAndEndsWithCodeOne() {
     MakeFile(Elsewhere_ + QStringLiteral("/near.mod"));
     QProcess& receiver = NewProgram();
     QVERIFY(StartReceiver(receiver));
+    // There a running instance holds the lock but never makes a section of its own.
     const QString runtime = MakeFolder(QStringLiteral("other-runtime"));
     const QString there = runtime + QStringLiteral("/vorkalni12");
+    InstanceLock stuck(InstanceLock::PathFor(QFile::encodeName(there).toStdString()));
+    QVERIFY(stuck.TryAcquire());
     QByteArray shortSection(4096, '\0');
     if (sectionThere == QLatin1String("short")) {
         QFile file(there);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(shortSection);
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     } else if (sectionThere == QLatin1String("link")) {
         QVERIFY(QFile::link(Section(), there));
     }
@@ -681,38 +695,167 @@ void HandOverProgramTest::TheMainFrameComesToTheFrontOnlyWhenItIsShown() {
     QCOMPARE(ReadAll(Playlist()), PlaylistLines({Elsewhere_ + QStringLiteral("/near.mod")}));
 }
 
-void HandOverProgramTest::ASectionCutShortEndsThePollingWithOneBox() {
-    MakeFile(Elsewhere_ + QStringLiteral("/near.mod"));
+void HandOverProgramTest::ASenderWhoseTurnRunsOutLeavesThePendingListAlone() {
+    for (const char* name : {"first.mod", "second.mod"})
+        MakeFile(Elsewhere_ + QLatin1Char('/') + QLatin1String(name));
+    QProcess& receiver = NewProgram();
+    QVERIFY(StartReceiver(receiver));
+    const auto receiverPid = static_cast<pid_t>(receiver.processId());
+    QCOMPARE(::kill(receiverPid, SIGSTOP), 0);
+    QProcess& first = NewProgram();
+    StartSender(first, {QStringLiteral("first.mod")});
+    QVERIFY(ConfirmHandOverBox(first));
+    QCOMPARE(ExitCode(first), 0);
+
+    // Nobody takes the first list within the second sender's wait.
+    QProcess& second = NewProgram();
+    StartSender(second, {QStringLiteral("second.mod")});
+    QVERIFY(ConfirmHandOverBox(second));
+    const Box box = Accessibility_.WaitForBox(second.processId(), QStringLiteral("Error"));
+    QCOMPARE(box.texts, QStringList{QStringLiteral(
+                            "The running vorKalin has not yet taken the files passed to it before, "
+                            "so the command line parameters could not be passed!")});
+    QCOMPARE(SectionNames(), QStringList{Elsewhere_ + QStringLiteral("/first.mod")});
+    QVERIFY(Confirm(second.processId(), QStringLiteral("Error")));
+    QCOMPARE(ExitCode(second), 1);
+
+    QCOMPARE(::kill(receiverPid, SIGCONT), 0);
+    QVERIFY(WaitUntilTaken());
+    QCOMPARE(EndReceiver(receiver), 0);
+    QCOMPARE(ReadAll(Playlist()), PlaylistLines({Elsewhere_ + QStringLiteral("/first.mod")}));
+}
+
+void HandOverProgramTest::ASectionCutShortWhileAListIsPendingIsMadeAgain() {
+    for (const char* name : {"lost.mod", "later.mod"})
+        MakeFile(Elsewhere_ + QLatin1Char('/') + QLatin1String(name));
     QProcess& receiver = NewProgram();
     QVERIFY(StartReceiver(receiver, true));
+    const auto receiverPid = static_cast<pid_t>(receiver.processId());
+    QCOMPARE(::kill(receiverPid, SIGSTOP), 0);
+    QProcess& sender = NewProgram();
+    StartSender(sender, {QStringLiteral("lost.mod")});
+    QVERIFY(ConfirmHandOverBox(sender));
+    QCOMPARE(ExitCode(sender), 0);
+    // Another process cuts the section short while the list is pending: the list is still in
+    // the bytes that are left, but reading or clearing the flag through a mapping would fault.
     QVERIFY(QFile::resize(Section(), 4096));
+    QCOMPARE(::kill(receiverPid, SIGCONT), 0);
 
-    const Box box = Accessibility_.WaitForBox(receiver.processId(), QStringLiteral("Error"));
+    const Box box = Accessibility_.WaitForBox(receiverPid, QStringLiteral("Error"));
     QCOMPARE(box.texts, QStringList{QStringLiteral("Could not map MMF for IPC!")});
-    // Ten ticks later there is still this one box.
-    QTest::qWait(kSettleMs);
-    QCOMPARE(Accessibility_.Boxes(receiver.processId()).size(), 1);
-    QVERIFY(Confirm(receiver.processId(), QStringLiteral("Error")));
-    QVERIFY(WaitFor([&] { return Accessibility_.Boxes(receiver.processId()).isEmpty(); }));
+    QTest::qWait(kSettleMs); // ten ticks later there is still this one box
+    QCOMPARE(Accessibility_.Boxes(receiverPid).size(), 1);
+    QVERIFY(Confirm(receiverPid, QStringLiteral("Error")));
+    // The next tick makes the section again.
+    QVERIFY(WaitFor([&] { return QFileInfo(Section()).size() == qint64(HandOverSection::kSize); }));
 
-    // The section is gone: a second start cannot hand over.
-    QVERIFY(!QFileInfo::exists(Section()));
+    QProcess& later = NewProgram();
+    StartSender(later, {QStringLiteral("later.mod")});
+    QVERIFY(ConfirmHandOverBox(later));
+    QCOMPARE(ExitCode(later), 0);
+    QVERIFY(WaitUntilTaken());
+    QCOMPARE(EndReceiver(receiver), 0);
+    QCOMPARE(ReadAll(Playlist()), PlaylistLines({Elsewhere_ + QStringLiteral("/later.mod")}));
+}
+
+void HandOverProgramTest::OnlyAbsoluteNamesOfRealFilesAreTaken() {
+    MakeFile(Start_ + QStringLiteral("/relative.mod")); // in the running instance's folder
+    MakeFile(Elsewhere_ + QStringLiteral("/real.mod"));
+    QProcess& receiver = NewProgram();
+    QVERIFY(StartReceiver(receiver));
+    {
+        // Another program of the user writes into the section as a sender does.
+        HandOverSection section(QFile::encodeName(Section()).toStdString());
+        QCOMPARE(section.OpenLive(), HandOverSection::LiveResult::Ready);
+        QVERIFY(section.Map() && section.TakeTurn());
+        section.WriteList(
+            {"relative.mod", "/proc/self/mem", "/proc/self/status",
+             QFile::encodeName(Elsewhere_ + QStringLiteral("/real.mod")).toStdString()});
+    }
+    QVERIFY(WaitUntilTaken());
+    QCOMPARE(EndReceiver(receiver), 0);
+    QCOMPARE(ReadAll(Playlist()), PlaylistLines({Elsewhere_ + QStringLiteral("/real.mod")}));
+}
+
+void HandOverProgramTest::OfTwoStartsAtTheSameMomentOneRunsAndGetsBothFiles() {
+    for (const char* name : {"one.mod", "two.mod"})
+        MakeFile(Start_ + QLatin1Char('/') + QLatin1String(name));
+    // A file manager opening two selected files starts two processes at once.
+    QProcess& one = NewProgram();
+    QProcess& two = NewProgram();
+    LaunchReceiver(one, true, {QStringLiteral("one.mod")});
+    LaunchReceiver(two, true, {QStringLiteral("two.mod")});
+    QVERIFY(one.waitForStarted(kWaitMs) && two.waitForStarted(kWaitMs));
+
+    QProcess* sender = nullptr;
+    QVERIFY2(WaitFor([&] {
+                 for (QProcess* program : {&one, &two}) {
+                     for (const Box& box : Accessibility_.Boxes(program->processId())) {
+                         if (box.texts == QStringList{kHandOverText})
+                             sender = program;
+                     }
+                 }
+                 return sender != nullptr;
+             }),
+             "neither start handed over");
+    QProcess& running = sender == &one ? two : one;
+    QVERIFY(Confirm(sender->processId(), kCaption));
+    QCOMPARE(ExitCode(*sender), 0);
+    QVERIFY(WaitUntilTaken());
+    QVERIFY(WaitFor(
+        [&] { return !Windows(running.processId(), QStringLiteral("^vorKalin")).isEmpty(); }));
+    QCOMPARE(EndReceiver(running), 0);
+
+    QStringList files = {Start_ + QStringLiteral("/one.mod"), Start_ + QStringLiteral("/two.mod")};
+    if (sender == &one)
+        std::swap(files[0], files[1]); // the running instance's own file comes first
+    QCOMPARE(ReadAll(Playlist()), PlaylistLines(files));
+}
+
+void HandOverProgramTest::APlayerWithAnotherRuntimeFolderDoesNotMakeThisOneASender() {
+    // The user's own player runs elsewhere on the machine (another session, a test run).
+    QProcess& elsewhere = NewProgram();
+    LaunchReceiver(elsewhere, false, {}, MakeFolder(QStringLiteral("other-runtime")));
+    QVERIFY(elsewhere.waitForStarted(kWaitMs));
+    QVERIFY(WaitFor(
+        [&] { return !Windows(elsewhere.processId(), QStringLiteral("^vorKalin")).isEmpty(); }));
+
+    MakeFile(Elsewhere_ + QStringLiteral("/near.mod"));
+    QProcess& receiver = NewProgram();
+    QVERIFY2(StartReceiver(receiver), "the program did not run as the instance of its own folder");
     QProcess& sender = NewProgram();
     StartSender(sender, {QStringLiteral("near.mod")});
     QVERIFY(ConfirmHandOverBox(sender));
-    QCOMPARE(Accessibility_.WaitForBox(sender.processId(), QStringLiteral("Error")).texts,
-             QStringList{QStringLiteral("Could not reopen MMF for IPC!")});
-    QVERIFY(Confirm(sender.processId(), QStringLiteral("Error")));
-    QCOMPARE(ExitCode(sender), 1);
+    QCOMPARE(ExitCode(sender), 0);
+    QVERIFY(WaitUntilTaken());
+    // The other player shares the folder, so it ends first and the last playlist written is ours.
+    QCOMPARE(EndReceiver(elsewhere), 0);
     QCOMPARE(EndReceiver(receiver), 0);
+    QCOMPARE(ReadAll(Playlist()), PlaylistLines({Elsewhere_ + QStringLiteral("/near.mod")}));
+}
+
+void HandOverProgramTest::AReceiverThatCannotMakeItsSectionSaysSoAndRuns_data() {
+    QTest::addColumn<bool>("terminated"); // SIGTERM while the first box is up
+    QTest::newRow("boxes confirmed") << false;
+    QTest::newRow("stop signal under the box") << true;
 }
 
 void HandOverProgramTest::AReceiverThatCannotMakeItsSectionSaysSoAndRuns() {
+    QFETCH(bool, terminated);
     QVERIFY(QDir().mkdir(Section())); // a folder where the section belongs
     QProcess& receiver = NewProgram();
     LaunchReceiver(receiver, true);
     QVERIFY(receiver.waitForStarted(kWaitMs));
 
+    if (terminated) {
+        const Box box = Accessibility_.WaitForBox(receiver.processId(), QStringLiteral("Error"));
+        QCOMPARE(box.texts, QStringList{QStringLiteral("Could not open MMF for IPC.")});
+        // A logout: the program ends the orderly way with everything saved, at once.
+        QCOMPARE(EndReceiver(receiver), 0);
+        QVERIFY2(QFileInfo::exists(Settings()), "the settings were not saved");
+        QVERIFY2(QFileInfo::exists(Playlist()), "the playlist was not written");
+        return;
+    }
     for (const char* text : {"Could not open MMF for IPC.", "Could not map MMF for IPC!"}) {
         const Box box = Accessibility_.WaitForBox(receiver.processId(), QStringLiteral("Error"));
         QCOMPARE(box.texts, QStringList{QString::fromLatin1(text)});

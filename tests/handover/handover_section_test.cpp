@@ -2,6 +2,7 @@
 // refuses, and the senders' turns.
 
 #include "platform/handover_section.h"
+#include "platform/instance_lock.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <future>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/file.h>
@@ -183,6 +185,20 @@ TEST_P(HandOverReadTest, ReadsNoByteAfterTheSectionsEnd) {
     EXPECT_EQ(ReadHandOverNames(bytes.Span()), c.expected);
 }
 
+// The receiver's reader of the file gives the same names, with reads bounded by the size.
+TEST_P(HandOverReadTest, TheFileReaderGivesTheSameNames) {
+    const ReadCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder / "section";
+    WriteFile(path, c.section + "more\0after\0the\0end\0\0"s);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    bool cut = true;
+    EXPECT_EQ(ReadHandOverNames(fd, c.section.size(), 1000, &cut), c.expected);
+    EXPECT_FALSE(cut);
+    ::close(fd);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sections, HandOverReadTest,
                          testing::Values(ReadCase{"EndMarker",
                                                   "\x01"
@@ -232,6 +248,44 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"NoRoomForAnyEnd", 1, {"a"}, 0, "#"s}),
     Label<WriteCase>);
 
+struct FileReadCase {
+    const char* label;
+    std::vector<std::string> names; // written as the sender writes them
+    std::size_t maxNames;
+    std::vector<std::string> expected;
+    bool cut;
+};
+
+class HandOverFileReadTest : public testing::TestWithParam<FileReadCase> {};
+
+TEST_P(HandOverFileReadTest, TakesAtMostTheBoundAndReadsAcrossChunks) {
+    const FileReadCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder / "section";
+    Bytes bytes = "\x01"s;
+    for (const std::string& name : c.names)
+        bytes += name + '\0';
+    bytes += '\0';
+    WriteFile(path, bytes);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    bool cut = false;
+    EXPECT_EQ(ReadHandOverNames(fd, bytes.size(), c.maxNames, &cut), c.expected);
+    EXPECT_EQ(cut, c.cut);
+    ::close(fd);
+}
+
+const Bytes kLongName = "/" + Bytes(100 * 1024, 'n'); // longer than one read
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HandOverFileReadTest,
+    testing::Values(
+        FileReadCase{"AllWithinTheBound", {"/a", "/b"}, 2, {"/a", "/b"}, false},
+        FileReadCase{"CutAtTheBound", {"/a", "/b", "/c"}, 2, {"/a", "/b"}, true},
+        FileReadCase{
+            "NameLongerThanOneRead", {"/a", kLongName, "/z"}, 10, {"/a", kLongName, "/z"}, false}),
+    Label<FileReadCase>);
+
 TEST(HandOverSectionTest, ASectionFullOfNonZeroBytesIsReadWithinItsEnd) {
     ReceiverSection receiver;
     {
@@ -258,14 +312,22 @@ TEST(HandOverSectionTest, ASectionFullOfNonZeroBytesIsReadWithinItsEnd) {
 
 // ---- Files refused --------------------------------------------------------------------------
 
-enum class FileAt { Missing, OwnShortFile, SymbolicLink, OtherUsersFile, Folder, Fifo };
+enum class FileAt {
+    Missing,
+    OwnShortFile,
+    OwnFileOpenToAll,
+    SymbolicLink,
+    OtherUsersFile,
+    Folder,
+    Fifo
+};
 
 struct RefusalCase {
     const char* label;
     FileAt setup;
     bool opens;   // Open() succeeds
     bool maps;    // Map() after Open() succeeds
-    bool creates; // Create() succeeds on the same setup
+    bool creates; // Create() succeeds on the same setup, with a new file of its own
 };
 
 class HandOverRefusalTest : public testing::TestWithParam<RefusalCase> {
@@ -278,6 +340,10 @@ protected:
         case FileAt::OwnShortFile:
             WriteFile(Path, Bytes(100, '\1'));
             return true;
+        case FileAt::OwnFileOpenToAll:
+            WriteFile(Path, "");
+            return ::truncate(Path.c_str(), static_cast<off_t>(kSize)) == 0 &&
+                   ::chmod(Path.c_str(), 0666) == 0;
         case FileAt::SymbolicLink:
             WriteFile(Target, "abc");
             return ::symlink(Target.c_str(), Path.c_str()) == 0;
@@ -300,7 +366,7 @@ protected:
     std::string Target = Folder / "elsewhere";
 };
 
-TEST_P(HandOverRefusalTest, OnlyTheUsersOwnRegularFileOfFullSizeIsMapped) {
+TEST_P(HandOverRefusalTest, OnlyTheUsersOwnPrivateFileOfFullSizeIsUsed) {
     const RefusalCase& c = GetParam();
     if (!Prepare(c.setup))
         GTEST_SKIP() << "needs root to give a file to another user";
@@ -313,9 +379,11 @@ TEST_P(HandOverRefusalTest, OnlyTheUsersOwnRegularFileOfFullSizeIsMapped) {
     }
     EXPECT_EQ(FileSize(Path), sizeBefore) << "a sender never changes the file";
 
+    // The receiver replaces whatever it finds by a section of its own, never through a link.
     HandOverSection receiver(Path);
     EXPECT_EQ(receiver.Create(), c.creates);
-    EXPECT_EQ(receiver.Map(), c.creates);
+    EXPECT_EQ(receiver.IsStillAtPath(), c.creates);
+    EXPECT_EQ(receiver.PeekPending(), c.creates ? std::optional<bool>(false) : std::nullopt);
     if (c.setup == FileAt::SymbolicLink) {
         EXPECT_EQ(FileSize(Target), 3) << "the link was followed";
     }
@@ -328,10 +396,11 @@ INSTANTIATE_TEST_SUITE_P(
     Files, HandOverRefusalTest,
     testing::Values(RefusalCase{"Missing", FileAt::Missing, false, false, true},
                     RefusalCase{"OwnShortFile", FileAt::OwnShortFile, true, false, true},
-                    RefusalCase{"SymbolicLink", FileAt::SymbolicLink, false, false, false},
-                    RefusalCase{"OtherUsersFile", FileAt::OtherUsersFile, false, false, false},
+                    RefusalCase{"OwnFileOpenToAll", FileAt::OwnFileOpenToAll, false, false, true},
+                    RefusalCase{"SymbolicLink", FileAt::SymbolicLink, false, false, true},
+                    RefusalCase{"OtherUsersFile", FileAt::OtherUsersFile, false, false, true},
                     RefusalCase{"Folder", FileAt::Folder, false, false, false},
-                    RefusalCase{"Fifo", FileAt::Fifo, false, false, false}),
+                    RefusalCase{"Fifo", FileAt::Fifo, false, false, true}),
     Label<RefusalCase>);
 
 TEST(HandOverSectionTest, CreateMakesAPrivateSparseSectionOfFullSize) {
@@ -339,10 +408,22 @@ TEST(HandOverSectionTest, CreateMakesAPrivateSparseSectionOfFullSize) {
     const std::string path = folder / HandOverSection::kName;
     WriteFile(path, "old");
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    struct stat old;
+    ASSERT_EQ(::stat(path.c_str(), &old), 0);
+    // Another process that opened the old file while everybody could keeps it, not ours.
+    const int othersView = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(othersView, 0);
     HandOverSection section(path);
     ASSERT_TRUE(section.Create());
     struct stat status;
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_NE(status.st_ino, old.st_ino) << "the file open to everybody was kept";
+    ::close(othersView);
+    std::vector<std::string> files = folder.FileNames();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{HandOverSection::kName,
+                                               std::string(HandOverSection::kName) + ".lock"}))
+        << "something was left beside the section";
     EXPECT_EQ(status.st_mode & 07777, 0600u);
     EXPECT_EQ(static_cast<std::size_t>(status.st_size), kSize);
     EXPECT_LT(static_cast<std::size_t>(status.st_blocks) * 512, kSize / 2) << "not sparse";
@@ -420,6 +501,129 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"Unset", nullptr, nullptr}, PathCase{"Empty", "", nullptr},
                     PathCase{"Relative", "run/user", nullptr}),
     Label<PathCase>);
+
+// ---- The receiver's take --------------------------------------------------------------------
+
+TEST(HandOverTakeTest, CopiesTheNamesAndClearsTheFlagBeforeTheyAreAdded) {
+    ReceiverSection receiver;
+    HandOverSection sender(receiver.Section.Path());
+    ASSERT_TRUE(sender.Open() && sender.Map());
+    sender.WriteList({"/a.mod", "/b.xm"});
+    sender.Close();
+
+    const HandOverTake take = receiver.Section.TakePending(10);
+    EXPECT_EQ(take.status, HandOverTake::Status::Taken);
+    EXPECT_EQ(take.names, (std::vector<std::string>{"/a.mod", "/b.xm"}));
+    EXPECT_FALSE(take.cut);
+    EXPECT_EQ(ReadPrefix(receiver.Section.Path(), 1), Bytes(1, '\0')) << "the next sender waits";
+    EXPECT_EQ(receiver.Section.TakePending(10).status, HandOverTake::Status::NothingPending);
+}
+
+class HandOverCutShortTest : public testing::TestWithParam<off_t> {};
+
+// Another process cuts the file short while a list is pending: the receiver takes nothing, reads
+// and writes no byte past the new end (the file keeps its size), and says the section is damaged.
+TEST_P(HandOverCutShortTest, ASectionCutShortWhileAListIsPendingIsDamaged) {
+    ReceiverSection receiver;
+    const std::string path = receiver.Section.Path();
+    receiver.Section.Unmap();
+    HandOverSection sender(path);
+    ASSERT_TRUE(sender.Open() && sender.Map());
+    sender.WriteList({"/a.mod", "/b.xm"});
+    sender.Close();
+    ASSERT_EQ(::truncate(path.c_str(), GetParam()), 0);
+
+    const HandOverTake take = receiver.Section.TakePending(10);
+    EXPECT_EQ(take.status, HandOverTake::Status::Damaged);
+    EXPECT_TRUE(take.names.empty());
+    EXPECT_EQ(FileSize(path), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HandOverCutShortTest,
+                         testing::Values(off_t{0}, off_t{1}, off_t{4096},
+                                         static_cast<off_t>(kSize - 1)));
+
+// ---- The live section and the instance lock -------------------------------------------------
+
+// A file left over from an earlier run is whole and private, but the running instance has not
+// named it: a sender waits for the section the running instance makes and writes only there.
+TEST(HandOverLiveTest, ASenderWritesOnlyIntoTheSectionTheRunningInstanceNamed) {
+    TempFolder folder;
+    const std::string path = folder / HandOverSection::kName;
+    WriteFile(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kSize)), 0);
+    InstanceLock running(InstanceLock::PathFor(path));
+    ASSERT_TRUE(running.TryAcquire());
+
+    HandOverSection sender(path);
+    std::future<HandOverSection::LiveResult> opened = std::async(std::launch::async, [&] {
+        return sender.OpenLive(std::chrono::duration_cast<std::chrono::milliseconds>(kWaitLimit));
+    });
+    EXPECT_EQ(opened.wait_for(200ms), std::future_status::timeout)
+        << "a sender took the section left over from an earlier run";
+    HandOverSection receiver(path);
+    ASSERT_TRUE(receiver.Create());
+    ASSERT_EQ(opened.wait_for(kWaitLimit), std::future_status::ready);
+    ASSERT_EQ(opened.get(), HandOverSection::LiveResult::Ready);
+
+    ASSERT_TRUE(sender.Map());
+    sender.WriteList({"/x.mod"});
+    EXPECT_EQ(receiver.TakePending(10).names, std::vector<std::string>{"/x.mod"});
+}
+
+struct NoInstanceCase {
+    const char* label;
+    bool leftOver; // a whole section file from an earlier run is there
+    HandOverSection::LiveResult expected;
+};
+
+class HandOverNoInstanceTest : public testing::TestWithParam<NoInstanceCase> {};
+
+TEST_P(HandOverNoInstanceTest, WithoutARunningInstanceASenderDoesNotWait) {
+    const NoInstanceCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder / HandOverSection::kName;
+    if (c.leftOver) {
+        HandOverSection earlier(path);
+        ASSERT_TRUE(earlier.Create()); // named live by a process that has ended since
+    }
+    HandOverSection sender(path);
+    std::future<HandOverSection::LiveResult> opened =
+        std::async(std::launch::async, [&] { return sender.OpenLive(std::chrono::hours(1)); });
+    ASSERT_EQ(opened.wait_for(kWaitLimit), std::future_status::ready)
+        << "a sender waits for a running instance that does not exist";
+    EXPECT_EQ(opened.get(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, HandOverNoInstanceTest,
+    testing::Values(NoInstanceCase{"Empty", false, HandOverSection::LiveResult::NotFound},
+                    NoInstanceCase{"LeftOver", true, HandOverSection::LiveResult::NotUsable}),
+    Label<NoInstanceCase>);
+
+TEST(InstanceLockTest, OneProcessHoldsItAtATime) {
+    TempFolder folder;
+    const std::string path = folder / "vorkalni12.lock";
+    EXPECT_FALSE(InstanceLock::IsHeldByAnyone(path));
+    auto first = std::make_unique<InstanceLock>(path);
+    ASSERT_TRUE(first->TryAcquire());
+    EXPECT_TRUE(InstanceLock::IsHeldByAnyone(path));
+    InstanceLock second(path);
+    EXPECT_FALSE(second.TryAcquire());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstanceLock other(path);
+        ::_exit(other.TryAcquire() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process got it too";
+
+    first.reset();
+    EXPECT_TRUE(second.TryAcquire());
+}
 
 // ---- Turns ----------------------------------------------------------------------------------
 

@@ -1,9 +1,10 @@
 #!/bin/sh
 # on_virtual_display.sh PROGRAM [ARGUMENTS...]
 # Runs a test program on a virtual X display of its own (xvfb-run picks a free one) and, where
-# the system allows it, in a process-id namespace of its own: there the program's count of its
-# running instances sees only the processes the test starts, not a vorkalin that the user or
-# another test runs at the same time. Everything left in the namespace ends with the test.
+# the system allows it, in a process-id namespace of its own, so that everything the test leaves
+# running ends with it. (The programs under test need no namespace to ignore a vorkalin that the
+# user or another test runs: each test gives them a runtime folder, and so an instance lock, of
+# their own.)
 # Exit code: the program's, or 77 (skipped) when a tool the test needs is missing.
 set -eu
 for tool in xvfb-run xauth openbox xdotool xprop dbus-daemon; do

@@ -140,9 +140,29 @@ const ResponseRow<TMainDialog> TMainDialog::ResponseTable[] = {
     {cmd::DiskSaveAs, &TMainDialog::CmDiskSaveAs},
 };
 
+namespace {
+
+void ShowErrorBox(QWidget* owner, const char* text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), QString::fromUtf8(text),
+                    QMessageBox::Ok, owner);
+    box.exec();
+}
+
+} // namespace
+
 TMainDialog::TMainDialog(lpMIDASPlayer& player, TBinaryConfig& config, TrayIcon& tray,
                          QWidget* parent)
-    : QDialog(parent), Player_(player), Config_(config), Tray_(tray) {
+    : QDialog(parent), Player_(player), Config_(config), Tray_(tray),
+      HandOver_(
+          [](const std::string& name) {
+              if (DiskDialog != nullptr)
+                  DiskDialog->AddFileByPath(name, TDiskDialog::kNoTrackInfo);
+          },
+          [] {
+              if (MainFrame != nullptr)
+                  MainFrame->BringToFront();
+          },
+          [this](const char* text) { ShowErrorBox(this, text); }) {
     // The dialog is the main frame's client, never a window of its own.
     setWindowFlags(Qt::Widget);
     setWindowTitle(QString::fromUtf8(DlgMain().caption));
@@ -346,54 +366,14 @@ void TMainDialog::SetText(int id, const QString& text) {
         label->setText(text);
 }
 
-namespace {
-
-void ShowErrorBox(QWidget* owner, const char* text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), QString::fromUtf8(text),
-                    QMessageBox::Ok, owner);
-    box.exec();
-}
-
-} // namespace
-
 void TMainDialog::CreateHandOverSection() {
-    if (!HandOver_.Create())
-        ShowErrorBox(this, "Could not open MMF for IPC.");
-    if (!HandOver_.Map()) {
-        CloseHandOverSection();
-        ShowErrorBox(this, "Could not map MMF for IPC!");
-        return;
-    }
-    HandOver_.ClearPending();
-    HandOver_.Unmap();
+    HandOver_.Create();
 }
 
 void TMainDialog::PollHandOverSection() {
-    if (!HandOver_.IsOpen())
-        return;
-    // A look at the flag costs one read; the section is mapped only when a list is pending.
-    const std::optional<bool> pending = HandOver_.PeekPending();
-    if (pending == false)
-        return;
-    if (!pending || !HandOver_.Map()) {
-        // Closed before the box: the ticks that run while it is open find nothing to poll.
-        CloseHandOverSection();
-        ShowErrorBox(this, "Could not map MMF for IPC!");
-        return;
-    }
-    if (const std::optional<std::vector<std::string>> names = HandOver_.PendingNames()) {
-        for (const std::string& name : *names) {
-            if (DiskDialog != nullptr)
-                DiskDialog->AddFileByPath(name, TDiskDialog::kNoTrackInfo);
-        }
-        HandOver_.ClearPending();
-        if (MainFrame != nullptr)
-            MainFrame->BringToFront();
-    }
-    HandOver_.Unmap();
+    HandOver_.Poll();
 }
 
 void TMainDialog::CloseHandOverSection() {
-    HandOver_.Remove();
     HandOver_.Close();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/handover_section.h"
+#include "ui/main/handover_receiver.h"
 #include "vwcl/desktop_services.h"
 
 #include "ui/response_table.h"
@@ -111,12 +111,9 @@ private:
     void CreateControls();
     void InitControls();
 
-    // The receiving end of the single-instance hand-over. Create makes the section and clears
-    // its pending flag; a failure is shown in an "Error" box and leaves the section closed.
-    // Poll, the first step of every tick, adds the names of a pending list to the playlist
-    // (DiskDialog->AddFileByPath), clears the flag and brings the main frame to the front; a
-    // section that cannot be mapped is closed before its "Error" box shows, which ends the
-    // polling. Close removes the section file and closes the section.
+    // The receiving end of the single-instance hand-over (THandOverReceiver): Create at set-up,
+    // Poll as the first step of every tick, Close at clean-up. Handed-over files go to the
+    // playlist through DiskDialog->AddFileByPath.
     void CreateHandOverSection();
     void PollHandOverSection();
     void CloseHandOverSection();
@@ -179,7 +176,7 @@ private:
     QSlider* PositionSlider_ = nullptr;
     QSlider* VolumeSlider_ = nullptr;
     QButtonGroup* OrderGroup_ = nullptr; // the three play-order radio toggles
-    HandOverSection HandOver_;
+    THandOverReceiver HandOver_;
     TDesktopServices* Desktop_ = &SystemDesktopServices();
 };
 

@@ -179,11 +179,12 @@ bool TDiskDialog::FitsListFileField(const std::string& name) {
 
 FileWriteResult TDiskDialog::WriteListFile() {
     const std::string file = Player_.GetListFile();
-    const std::string data = DataFolder();
-    const bool inDataFolder = !data.empty() && file.size() > data.size() + 1 &&
-                              file.compare(0, data.size(), data) == 0 && file[data.size()] == '/' &&
-                              file.find('/', data.size() + 1) == std::string::npos;
-    if (inDataFolder && !MakeDataFolder(data))
+    const std::string folder = DataFolder();
+    const bool inDataFolder = !folder.empty() && file.size() > folder.size() + 1 &&
+                              file.compare(0, folder.size(), folder) == 0 &&
+                              file[folder.size()] == '/' &&
+                              file.find('/', folder.size() + 1) == std::string::npos;
+    if (inDataFolder && !MakeDataFolder(folder))
         return {false, std::strerror(errno)};
     return Player_.WriteList();
 }
