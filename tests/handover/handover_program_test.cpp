@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -542,13 +543,24 @@ void HandOverProgramTest::HandsOverAbsoluteNamesAndTheReceiverAddsTheExistingFil
     QCOMPARE(SectionBytes(2), QByteArray(2, '\0'));
 
     QProcess& sender = NewProgram();
+    QElapsedTimer clock;
+    clock.start();
     StartSender(sender, {QStringLiteral("near.mod"), QStringLiteral("sub/deeper.s3m"),
                          Start_ + QStringLiteral("/absolute.xm"), QStringLiteral("gone.mod")});
     const Box box = Accessibility_.WaitForBox(sender.processId(), kCaption);
+    const qint64 toBox = clock.elapsed();
     QCOMPARE(box.texts, QStringList{kHandOverText});
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
     QCOMPARE(SectionBytes(), QByteArray(4096, '\0')); // nothing is written before the OK
     QVERIFY(Confirm(sender.processId(), kCaption));
+    clock.restart();
+    // Looked at often, for the figure below; the wait is bounded as every other.
+    while (!(SectionBytes(2).size() == 2 && SectionBytes(2)[0] == 0 && SectionBytes(2)[1] != 0) &&
+           clock.elapsed() < kWaitMs)
+        QThread::msleep(1);
+    qInfo("second start: %lld ms to its box (read over the accessibility bus), %lld ms from the "
+          "OK to the list taken by the running instance",
+          toBox, clock.elapsed());
     QCOMPARE(ExitCode(sender), 0);
 
     QVERIFY2(WaitUntilTaken(), "the running instance did not take the list");
