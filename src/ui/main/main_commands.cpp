@@ -9,7 +9,6 @@
 #include "settings/binary_config.h"
 #include "ui/auxiliary/help_file.h"
 #include "ui/auxiliary/tinfo_dlg.h"
-#include "ui/auxiliary/tinstr_dialog.h"
 #include "ui/auxiliary/toptions_sheet.h"
 #include "ui/main_frame.h"
 #include "ui/playlist/tdisk_dialog.h"
@@ -90,25 +89,17 @@ void TMainDialog::SetVolume(int volume) {
 
 void TMainDialog::CmNextTitle() {
     Player_.Advance(adNext, Player_.GetWrapMode());
-    ShowTitleMove();
+    ShowCurrentTitle();
 }
 
 void TMainDialog::CmPreviousTitle() {
     Player_.Advance(adPrevious, Player_.GetWrapMode());
-    ShowTitleMove();
+    ShowCurrentTitle();
 }
 
 void TMainDialog::CmAuto() {
     Player_.Advance(Player_.GetAutoDirection(), Player_.GetWrapMode());
-    ShowTitleMove();
-}
-
-void TMainDialog::ShowTitleMove() {
-    if (DiskDialog != nullptr)
-        DiskDialog->MarkCurrentTitle();
-    if (InstrDialog != nullptr)
-        InstrDialog->UpdateInstruments();
-    UpdateModuleInfo();
+    ShowCurrentTitle();
 }
 
 void TMainDialog::CmRepeatOneToggle() {

@@ -47,13 +47,8 @@ void TMainDialog::EvTimer(int timerId) {
         return;
     PollHandOverSection();
     Player_.Poll();
-    if (Player_.TakeTitleChanged()) {
-        UpdateModuleInfo();
-        if (DiskDialog != nullptr)
-            DiskDialog->MarkCurrentTitle();
-        if (InstrDialog != nullptr)
-            InstrDialog->UpdateInstruments();
-    }
+    if (Player_.TakeTitleChanged())
+        ShowCurrentTitle();
     UpdatePosition();
     if (MainFrame != nullptr)
         MainFrame->KeepReachable();
@@ -61,11 +56,17 @@ void TMainDialog::EvTimer(int timerId) {
 }
 
 void TMainDialog::RefreshAll() {
+    SyncModes();
+    ShowCurrentTitle();
+}
+
+void TMainDialog::ShowCurrentTitle() {
+    Player_.TakeTitleChanged();
+    UpdateModuleInfo();
+    if (DiskDialog != nullptr)
+        DiskDialog->MarkCurrentTitle();
     if (InstrDialog != nullptr)
         InstrDialog->UpdateInstruments();
-    SyncModes();
-    UpdateModuleInfo();
-    UpdateTransportState();
 }
 
 void TMainDialog::UpdateModuleInfo() {

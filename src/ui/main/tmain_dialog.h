@@ -55,8 +55,14 @@ public:
 
     // The handler of the tick message: acts only for timer id 4711.
     void EvTimer(int timerId);
-    // The queued refresh after set-up: instruments, modes, module information, transport state.
+    // The queued refresh after set-up: the modes, then the current title (ShowCurrentTitle).
     void RefreshAll();
+    // Shows the engine's current title in every window: the module information
+    // (UpdateModuleInfo), the playlist window's mark and the instruments window's list. It takes
+    // the engine's title-changed flag, so the next tick does not show the same title again.
+    // Every command that moves to another title or unloads it ends here, as does the tick that
+    // finds the flag set.
+    void ShowCurrentTitle();
 
     // Hands the play modes of the settings to the engine (automatic direction, wrap mode) and
     // shows them on the toggles and as check marks in the tray menu and the main frame's
@@ -128,8 +134,6 @@ private:
     void CmNextTitle();
     void CmPreviousTitle();
     void CmAuto();
-    // The refresh that follows every move to another title by command.
-    void ShowTitleMove();
 
     // Mode commands of the dialog's toggles (they read the toggle's state after the click).
     void CmRepeatOneToggle();

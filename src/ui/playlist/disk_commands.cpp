@@ -12,7 +12,6 @@
 #include "platform/file_url.h"
 #include "resources/command_ids.h"
 #include "settings/binary_config.h"
-#include "ui/auxiliary/tinstr_dialog.h"
 #include "ui/main/tmain_dialog.h"
 #include "ui/menu_builder.h"
 #include "ui/playlist/playlist_dialogs.h"
@@ -146,8 +145,7 @@ void TDiskDialog::PlayTarget() {
     Player_.PlayEntry(TargetEntry_);
     if (!Player_.HasState(psLoaded) && Config_.WarnOnBadFile != 0)
         Dialogs_->ShowError(this, kBadFileText);
-    MarkCurrentTitle();
-    RefreshOtherWindows();
+    ShowCurrentTitle();
 }
 
 void TDiskDialog::CmdDelete() {
@@ -161,8 +159,7 @@ void TDiskDialog::CmdDelete() {
     TargetEntry_ = nullptr; // gone: nothing may act on it again
     if (wasCurrent) {
         Player_.UnloadCurrent();
-        MarkCurrentTitle();
-        RefreshOtherWindows();
+        ShowCurrentTitle();
     } else if (Player_.GetCount() == 0 && MainDialog != nullptr) {
         MainDialog->UpdateTransportState();
     }
@@ -229,7 +226,7 @@ void TDiskDialog::CmdNewOpen() {
     Player_.ReadList(*chosen);
     FillList();
     UpdateMainCaption();
-    RefreshOtherWindows();
+    ShowCurrentTitle();
 }
 
 void TDiskDialog::CmdSave() {
@@ -249,14 +246,14 @@ void TDiskDialog::CmdEmpty() {
     Player_.UnloadCurrent();
     Player_.ClearList();
     FillList();
-    RefreshOtherWindows();
+    ShowCurrentTitle();
 }
 
-void TDiskDialog::RefreshOtherWindows() {
-    if (InstrDialog != nullptr)
-        InstrDialog->UpdateInstruments();
+void TDiskDialog::ShowCurrentTitle() {
     if (MainDialog != nullptr)
-        MainDialog->UpdateModuleInfo();
+        MainDialog->ShowCurrentTitle();
+    else
+        MarkCurrentTitle();
 }
 
 // ---- Mouse, context menu and drops ------------------------------------------------------------

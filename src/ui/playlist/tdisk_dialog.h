@@ -140,7 +140,9 @@ private:
     // Whether `name` fits the settings' playlist field; a name that does not is refused with
     // an "Error" box, never stored cut.
     bool FitsListFileField(const std::string& name);
-    void RefreshOtherWindows();
+    // Shows the engine's current title through the main dialog (MainDialog->ShowCurrentTitle,
+    // which marks this list too); without a main dialog it only marks the list.
+    void ShowCurrentTitle();
 
     lpMIDASPlayer& Player_;
     TBinaryConfig& Config_;
