@@ -6,9 +6,9 @@
 
 enum class ControlKind {
     EtchedFrame,   // an etched rectangle (a rule when one unit high)
-    Static,        // a text
+    Static,        // a text, wrapped at the width of its rectangle
     StaticNoWrap,  // a text on one line
-    StaticCentred, // a centred text
+    StaticCentred, // a centred text on one line
     HorzSlider,    // a horizontal slider with ticks
     VertSlider,    // a vertical slider without ticks
     DefPushButton, // the default push button

@@ -1,7 +1,7 @@
 #include "ui/auxiliary/tinfo_dlg.h"
 
 #include "resources/dialog_tables.h"
-#include "ui/auxiliary/table_controls.h"
+#include "ui/table_controls.h"
 #include "ui/dialog_units.h"
 #include "vwcl/vweb.h"
 

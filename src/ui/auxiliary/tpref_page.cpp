@@ -2,7 +2,7 @@
 
 #include "resources/dialog_tables.h"
 #include "settings/binary_config.h"
-#include "ui/auxiliary/table_controls.h"
+#include "ui/table_controls.h"
 #include "ui/dialog_units.h"
 
 #include <QCheckBox>

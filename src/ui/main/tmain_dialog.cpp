@@ -9,11 +9,11 @@
 #include "ui/main_frame.h"
 #include "ui/menu_builder.h"
 #include "ui/playlist/tdisk_dialog.h"
+#include "ui/table_controls.h"
 #include "ui/tray_icon.h"
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -60,25 +60,11 @@ QString WithoutMnemonic(const char* text) {
     return plain;
 }
 
-QLabel* CreateLabel(const ControlRow& row, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(row.text), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(false);
-    label->setAlignment(row.kind == ControlKind::StaticCentred ? Qt::AlignHCenter | Qt::AlignTop
-                                                               : Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-QFrame* CreateEtchedFrame(const ControlRow& row, QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(row.h <= 1 ? QFrame::HLine : QFrame::Box);
-    frame->setFrameShadow(QFrame::Sunken);
-    return frame;
-}
-
-QPushButton* CreateIconButton(const ControlRow& row, QWidget* parent) {
-    auto* button = new QPushButton(parent);
+// Turns a push button of the table into a button that shows its image only, keeping its text
+// as the accessible name, the tip and the mnemonic.
+void MakeIconButton(const ControlRow& row, QPushButton* button) {
     const QString name = WithoutMnemonic(row.text);
+    button->setText(QString());
     button->setAccessibleName(name);
     button->setToolTip(name);
     button->setIconSize(kButtonIconSize);
@@ -86,17 +72,6 @@ QPushButton* CreateIconButton(const ControlRow& row, QWidget* parent) {
     const QKeySequence mnemonic = QKeySequence::mnemonic(QString::fromUtf8(row.text));
     if (!mnemonic.isEmpty())
         button->setShortcut(mnemonic);
-    // Enter always presses the default button (Play or Stop), whichever control has focus.
-    button->setAutoDefault(false);
-    button->setDefault(row.kind == ControlKind::DefPushButton);
-    return button;
-}
-
-QPushButton* CreateToggle(const ControlRow& row, QWidget* parent) {
-    auto* toggle = new QPushButton(QString::fromUtf8(row.text), parent);
-    toggle->setCheckable(true);
-    toggle->setAutoDefault(false);
-    return toggle;
 }
 
 } // namespace
@@ -185,71 +160,38 @@ void TMainDialog::CreateControls() {
     const DialogTable& table = DlgMain();
     const QFont font = DialogFont(table);
     setFont(font);
-    const DialogUnits units(font);
-    setFixedSize(units.Size(table.width, table.height));
+    setFixedSize(DialogUnits(font).Size(table.width, table.height));
 
     OrderGroup_ = new QButtonGroup(this);
     OrderGroup_->setExclusive(true);
 
     QLabel* volumeLabel = nullptr;
-    for (const ControlRow& row : table.controls) {
-        QWidget* control = nullptr;
-        switch (row.kind) {
-        case ControlKind::EtchedFrame:
-            control = CreateEtchedFrame(row, this);
-            break;
-        case ControlKind::Static:
-        case ControlKind::StaticNoWrap:
-        case ControlKind::StaticCentred:
-            control = CreateLabel(row, this);
-            break;
-        case ControlKind::HorzSlider:
-        case ControlKind::VertSlider: {
-            auto* slider = new QSlider(
-                row.kind == ControlKind::HorzSlider ? Qt::Horizontal : Qt::Vertical, this);
-            // A drag takes effect when the thumb is released; keys and clicks at once.
-            slider->setTracking(false);
-            const int id = row.id;
+    for (const TableControl& control : BuildTableControls(table, this)) {
+        const ControlRow& row = *control.row;
+        const int id = row.id;
+        if (auto* label = qobject_cast<QLabel*>(control.widget)) {
+            // The information fields and their labels hold one line each: a long title or name
+            // is cut at the field's edge rather than broken below it, out of sight.
+            label->setWordWrap(false);
+            if (row.kind == ControlKind::StaticCentred)
+                volumeLabel = label;
+        } else if (auto* slider = qobject_cast<QSlider*>(control.widget)) {
             connect(slider, &QAbstractSlider::valueChanged, this, [this, id] { Command(id); });
             if (row.kind == ControlKind::HorzSlider)
                 PositionSlider_ = slider;
             else
                 VolumeSlider_ = slider;
-            control = slider;
-            break;
-        }
-        case ControlKind::DefPushButton:
-        case ControlKind::PushButton:
-        case ControlKind::ToggleCheck:
-        case ControlKind::ToggleRadio: {
-            QPushButton* button =
-                (row.kind == ControlKind::DefPushButton || row.kind == ControlKind::PushButton)
-                    ? CreateIconButton(row, this)
-                    : CreateToggle(row, this);
+        } else if (auto* button = qobject_cast<QPushButton*>(control.widget)) {
+            if (!button->isCheckable())
+                MakeIconButton(row, button);
             if (row.kind == ControlKind::ToggleRadio)
-                OrderGroup_->addButton(button, row.id);
-            const int id = row.id;
+                OrderGroup_->addButton(button, id);
             connect(button, &QAbstractButton::clicked, this, [this, id] { Command(id); });
-            control = button;
-            break;
         }
-        case ControlKind::StaticRight:
-        case ControlKind::GroupBox:
-        case ControlKind::CheckBox:
-        case ControlKind::ComboBox:
-        case ControlKind::Icon:
-        case ControlKind::ListView:
-        case ControlKind::ListBox:
-            break; // not part of this dialog
-        }
-        if (control == nullptr)
-            continue;
-        control->setGeometry(units.Rect(row.x, row.y, row.w, row.h));
-        if (row.id >= 0)
-            Controls_.insert(row.id, control);
-        if (row.kind == ControlKind::StaticCentred)
-            volumeLabel = static_cast<QLabel*>(control);
+        if (id >= 0)
+            Controls_.insert(id, control.widget);
     }
+    // The label sits under the volume slider, which its mnemonic reaches.
     if (volumeLabel != nullptr)
         volumeLabel->setBuddy(VolumeSlider_);
 

@@ -5,12 +5,11 @@
 #include "engine/lp_midas_player.h"
 #include "resources/dialog_tables.h"
 #include "ui/dialog_units.h"
+#include "ui/table_controls.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFrame>
-#include <QLabel>
 #include <QScreen>
 
 namespace {
@@ -24,21 +23,8 @@ public:
         const DialogTable& table = Dlg1();
         setObjectName(QString::fromLatin1(table.name));
         setFont(DialogFont(table));
-        const DialogUnits units(font());
-        setFixedSize(units.Size(table.width, table.height));
-        for (const ControlRow& row : table.controls) {
-            QWidget* control = nullptr;
-            if (row.kind == ControlKind::EtchedFrame) {
-                auto* frame = new QFrame(this);
-                frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-                control = frame;
-            } else {
-                auto* label = new QLabel(QString::fromUtf8(row.text), this);
-                label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-                control = label;
-            }
-            control->setGeometry(units.Rect(row.x, row.y, row.w, row.h));
-        }
+        setFixedSize(DialogUnits(font()).Size(table.width, table.height));
+        BuildTableControls(table, this);
         setAttribute(Qt::WA_ShowWithoutActivating);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->geometry();

@@ -1,4 +1,4 @@
-#include "ui/auxiliary/table_controls.h"
+#include "ui/table_controls.h"
 
 #include "resources/dialog_tables.h"
 #include "resources/icons.h"
@@ -6,9 +6,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 
 namespace {
 
@@ -26,22 +28,13 @@ protected:
 QLabel* CreateText(const ControlRow& row, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(row.text), parent);
     label->setTextFormat(Qt::PlainText);
-    switch (row.kind) {
-    case ControlKind::StaticRight:
-        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        break;
-    case ControlKind::StaticCentred:
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setWordWrap(true);
-        break;
-    case ControlKind::Static:
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
-        break;
-    default:
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        break;
-    }
+    label->setWordWrap(row.kind == ControlKind::Static);
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (row.kind == ControlKind::StaticCentred)
+        horizontal = Qt::AlignHCenter;
+    else if (row.kind == ControlKind::StaticRight)
+        horizontal = Qt::AlignRight;
+    label->setAlignment(horizontal | Qt::AlignTop);
     return label;
 }
 
@@ -52,6 +45,12 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
     case ControlKind::StaticCentred:
     case ControlKind::StaticRight:
         return CreateText(row, parent);
+    case ControlKind::EtchedFrame: {
+        auto* frame = new QFrame(parent);
+        frame->setFrameShape(row.h <= 1 ? QFrame::HLine : QFrame::Box);
+        frame->setFrameShadow(QFrame::Sunken);
+        return frame;
+    }
     case ControlKind::GroupBox:
         return new QGroupBox(QString::fromUtf8(row.text), parent);
     case ControlKind::CheckBox:
@@ -62,22 +61,28 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
         return combo;
     }
     case ControlKind::DefPushButton:
-    case ControlKind::PushButton: {
+    case ControlKind::PushButton:
+    case ControlKind::ToggleCheck:
+    case ControlKind::ToggleRadio: {
         auto* button = new QPushButton(QString::fromUtf8(row.text), parent);
         button->setAutoDefault(false);
         button->setDefault(row.kind == ControlKind::DefPushButton);
+        button->setCheckable(row.kind == ControlKind::ToggleCheck ||
+                             row.kind == ControlKind::ToggleRadio);
         return button;
+    }
+    case ControlKind::HorzSlider:
+    case ControlKind::VertSlider: {
+        auto* slider = new QSlider(
+            row.kind == ControlKind::HorzSlider ? Qt::Horizontal : Qt::Vertical, parent);
+        slider->setTracking(false);
+        return slider;
     }
     case ControlKind::Icon: {
         auto* icon = new QLabel(parent);
         icon->setPixmap(ProgramIcon(row.text).pixmap(kIconSize, kIconSize));
         return icon;
     }
-    case ControlKind::EtchedFrame:
-    case ControlKind::HorzSlider:
-    case ControlKind::VertSlider:
-    case ControlKind::ToggleCheck:
-    case ControlKind::ToggleRadio:
     case ControlKind::ListView:
     case ControlKind::ListBox:
         break;
@@ -87,9 +92,9 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
 
 } // namespace
 
-QHash<int, QWidget*> CreateTableControls(const DialogTable& table, QWidget* parent) {
+std::vector<TableControl> BuildTableControls(const DialogTable& table, QWidget* parent) {
     const DialogUnits units(parent->font());
-    QHash<int, QWidget*> controls;
+    std::vector<TableControl> controls;
     QLabel* pendingBuddy = nullptr;
     for (const ControlRow& row : table.controls) {
         QWidget* control = CreateControl(row, parent);
@@ -111,8 +116,15 @@ QHash<int, QWidget*> CreateTableControls(const DialogTable& table, QWidget* pare
             label != nullptr && label->text().contains(QLatin1Char('&')))
             pendingBuddy = label;
 
-        if (row.id >= 0)
-            controls.insert(row.id, control);
+        controls.push_back({&row, control});
     }
+    return controls;
+}
+
+QHash<int, QWidget*> CreateTableControls(const DialogTable& table, QWidget* parent) {
+    QHash<int, QWidget*> controls;
+    for (const TableControl& control : BuildTableControls(table, parent))
+        if (control.row->id >= 0)
+            controls.insert(control.row->id, control.widget);
     return controls;
 }
