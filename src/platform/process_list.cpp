@@ -1,6 +1,7 @@
 #include "platform/process_list.h"
 
-#include <cctype>
+#include "platform/ascii_case.h"
+
 #include <climits>
 #include <cstdio>
 #include <dirent.h>
@@ -12,17 +13,6 @@
 namespace {
 
 constexpr std::string_view kDeleted = " (deleted)";
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 // Reads a small file under /proc whole; false when it cannot.
 bool ReadSmallFile(const std::string& path, std::string& text) {
@@ -89,15 +79,6 @@ std::string ProgramName(const std::string& folder) {
 
 } // namespace
 
-std::string BaseNameWithoutExtension(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = base.rfind('.');
-    if (dot != std::string::npos)
-        base.erase(dot);
-    return base;
-}
-
 int CountProcesses(const std::string& name) {
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr)
@@ -111,7 +92,7 @@ int CountProcesses(const std::string& name) {
         const std::string folder = "/proc/" + std::string(id);
         if (!IsLiveProcessOf(folder, uid))
             continue;
-        if (EqualIgnoringCase(BaseNameWithoutExtension(ProgramName(folder)), name))
+        if (EqualIgnoringAsciiCase(BaseNameWithoutExtension(ProgramName(folder)), name))
             ++count;
     }
     ::closedir(proc);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_names.h"
+
 #include <string>
 
 // The running processes of the calling user, by program name.
@@ -11,6 +13,3 @@
 // system does not tell it, the process's command name is taken. Ended processes that their
 // parent has not yet waited for are not counted, nor are processes of other users.
 int CountProcesses(const std::string& name);
-
-// `path`'s last part (after the last '/') without its extension (from its last '.').
-std::string BaseNameWithoutExtension(const std::string& path);

@@ -2,9 +2,9 @@
 
 #include "vwcl/desktop_services.h"
 
-#include <algorithm>
+#include "platform/ascii_case.h"
+
 #include <cassert>
-#include <cctype>
 
 namespace {
 
@@ -13,13 +13,6 @@ constexpr char kServiceNetscape[] = "NETSCAPE";
 constexpr char kNetscapeMarker[] = "NETSCAPE.EXE";
 constexpr char kWebPageType[] = "text/html";
 constexpr char kOpener[] = "xdg-open";
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) ==
-               std::toupper(static_cast<unsigned char>(y));
-    });
-}
 
 } // namespace
 
@@ -30,9 +23,7 @@ int VWebHyperLink::OpenURL(const std::string& lpszURL, bool tryOther) {
     std::string browser;
     std::string service = kServiceExplorer;
     if (FindBrowser(browser)) {
-        std::transform(browser.begin(), browser.end(), browser.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        if (browser.find(kNetscapeMarker) != std::string::npos)
+        if (AsciiUpper(browser).find(kNetscapeMarker) != std::string::npos)
             service = kServiceNetscape;
     }
 
@@ -50,7 +41,7 @@ int VWebHyperLink::DdeOpenURL(const std::string& lpszURL, const std::string& lps
     assert(!lpszURL.empty() && !lpszServiceName.empty());
     int result = kNoConversation;
     if (result == kNoConversation && tryOther) {
-        const bool explorer = EqualIgnoringCase(lpszServiceName, kServiceExplorer);
+        const bool explorer = EqualIgnoringAsciiCase(lpszServiceName, kServiceExplorer);
         result = DdeOpenURL(lpszURL, explorer ? kServiceNetscape : kServiceExplorer, false);
     }
     return result;

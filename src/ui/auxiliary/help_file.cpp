@@ -1,10 +1,10 @@
 #include "ui/auxiliary/help_file.h"
 
+#include "ui/error_box.h"
 #include "vwcl/desktop_services.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 
 QString FindHelpFile(const QString& dataFolder) {
     const QString local = QString::fromLatin1(kHelpFile);
@@ -19,11 +19,9 @@ QString FindHelpFile(const QString& dataFolder) {
 void ShowHelp(QWidget* owner, TDesktopServices& desktop, const QString& dataFolder) {
     const QString path = FindHelpFile(dataFolder);
     if (path.isEmpty()) {
-        QMessageBox box(
-            QMessageBox::NoIcon, QStringLiteral("Error"),
-            QStringLiteral("The help file %1 was not found.").arg(QString::fromLatin1(kHelpFile)),
-            QMessageBox::Ok, owner);
-        box.exec();
+        ShowErrorBox(
+            owner,
+            QStringLiteral("The help file %1 was not found.").arg(QString::fromLatin1(kHelpFile)));
         return;
     }
     desktop.OpenFile(QFile::encodeName(path).toStdString());

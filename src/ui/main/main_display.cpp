@@ -7,10 +7,10 @@
 #include "settings/binary_config.h"
 #include "ui/auxiliary/tinstr_dialog.h"
 #include "ui/main_frame.h"
+#include "ui/path_text.h"
 #include "ui/playlist/tdisk_dialog.h"
 #include "ui/tray_icon.h"
 
-#include <QFile>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -19,22 +19,6 @@
 namespace {
 
 const QString kNotAvailable = QStringLiteral("n/a");
-
-QString PathText(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-QString FileNameOf(const std::string& path) {
-    return PathText(std::string(EntryFileName(path)));
-}
-
-// The part of the whole path after its last '.', even when that dot is in a folder's name.
-QString TypeOf(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos)
-        return QStringLiteral("No type");
-    return PathText(path.substr(dot + 1));
-}
 
 QString PositionText(int position, int songLength) {
     return QString::number(position + 1) + QLatin1Char('/') + QString::number(songLength);
@@ -85,8 +69,8 @@ void TMainDialog::UpdateModuleInfo() {
     SetText(cmd::Title, QString::fromUtf8(Player_.GetCurrentName()));
     Tray_.TraySetIcon(Player_.HasState(psPlaying) ? TrayIcon::Image::Play : TrayIcon::Image::Small);
     const std::string path = Player_.GetCurrentPath();
-    SetText(cmd::FileName, FileNameOf(path));
-    SetText(cmd::Type, TypeOf(path));
+    SetText(cmd::FileName, DecodedPath(EntryFileName(path)));
+    SetText(cmd::Type, PathTypeText(path, QStringLiteral("No type")));
     const int songLength = Player_.GetSongLength();
     SetText(cmd::Arrangement, PositionText(PositionSlider_->value(), songLength));
     SetText(cmd::Patterns, QString::number(Player_.GetNumPatterns()));

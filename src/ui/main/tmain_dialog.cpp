@@ -6,6 +6,7 @@
 #include "resources/menu_tables.h"
 #include "settings/binary_config.h"
 #include "ui/dialog_units.h"
+#include "ui/error_box.h"
 #include "ui/main_frame.h"
 #include "ui/menu_builder.h"
 #include "ui/playlist/tdisk_dialog.h"
@@ -17,7 +18,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -115,16 +115,6 @@ const ResponseRow<TMainDialog> TMainDialog::ResponseTable[] = {
     {cmd::DiskSaveAs, &TMainDialog::CmDiskSaveAs},
 };
 
-namespace {
-
-void ShowErrorBox(QWidget* owner, const char* text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), QString::fromUtf8(text),
-                    QMessageBox::Ok, owner);
-    box.exec();
-}
-
-} // namespace
-
 TMainDialog::TMainDialog(lpMIDASPlayer& player, TBinaryConfig& config, TrayIcon& tray,
                          QWidget* parent)
     : QDialog(parent), Player_(player), Config_(config), Tray_(tray),
@@ -137,7 +127,7 @@ TMainDialog::TMainDialog(lpMIDASPlayer& player, TBinaryConfig& config, TrayIcon&
               if (MainFrame != nullptr)
                   MainFrame->BringToFront();
           },
-          [this](const char* text) { ShowErrorBox(this, text); }) {
+          [this](const char* text) { ShowErrorBox(this, QString::fromUtf8(text)); }) {
     // The dialog is the main frame's client, never a window of its own.
     setWindowFlags(Qt::Widget);
     setWindowTitle(QString::fromUtf8(DlgMain().caption));

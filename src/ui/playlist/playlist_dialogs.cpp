@@ -1,9 +1,11 @@
 #include "ui/playlist/playlist_dialogs.h"
 
+#include "ui/error_box.h"
+#include "ui/path_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QMessageBox>
 
 namespace {
 
@@ -22,10 +24,6 @@ std::string Bytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-QString Shown(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 // A playlist file dialog: open or save, no overwrite question, default suffix "VPL".
 std::optional<std::string> AskList(QWidget* owner, const std::string& current, bool save) {
     QFileDialog dialog(owner);
@@ -38,7 +36,7 @@ std::optional<std::string> AskList(QWidget* owner, const std::string& current, b
     MatchAnyLetterCase(dialog);
     dialog.setDefaultSuffix(QStringLiteral("VPL"));
     if (!current.empty())
-        dialog.selectFile(Shown(current));
+        dialog.selectFile(DecodedPath(current));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return Bytes(dialog.selectedFiles().front());
@@ -72,7 +70,5 @@ std::optional<std::string> QtPlaylistDialogs::AskSaveList(QWidget* owner,
 }
 
 void QtPlaylistDialogs::ShowError(QWidget* owner, const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), QString::fromUtf8(text),
-                    QMessageBox::Ok, owner);
-    box.exec();
+    ShowErrorBox(owner, QString::fromUtf8(text));
 }

@@ -2,18 +2,14 @@
 
 #include "engine/lp_midas_player.h"
 #include "resources/icons.h"
+#include "ui/path_text.h"
 
-#include <QFile>
 #include <QPixmap>
 
 namespace {
 
 const char* const kHeaders[TPlaylistModel::ColumnCount] = {"Filename", "Module-name", "Type",
                                                            "Path"};
-
-QString Shown(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
 
 } // namespace
 
@@ -92,17 +88,16 @@ const lpDMM* TPlaylistModel::LiveEntry(int row) const {
 }
 
 QString TPlaylistModel::FilenameText(const std::string& path) {
-    return Shown(std::string(EntryFileName(path)));
+    return DecodedPath(EntryFileName(path));
 }
 
 QString TPlaylistModel::TypeText(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    return dot == std::string::npos ? QStringLiteral("?") : Shown(path.substr(dot + 1));
+    return PathTypeText(path, QStringLiteral("?"));
 }
 
 QString TPlaylistModel::PathText(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    return Shown(slash == std::string::npos ? path : path.substr(0, slash));
+    return DecodedPath(slash == std::string::npos ? path : path.substr(0, slash));
 }
 
 int TPlaylistModel::rowCount(const QModelIndex& parent) const {

@@ -4,6 +4,7 @@
 
 #include "engine/lp_midas_player.h"
 #include "platform/entry_file.h"
+#include "platform/file_names.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_tables.h"
 #include "resources/menu_tables.h"
@@ -11,11 +12,11 @@
 #include "ui/dialog_units.h"
 #include "ui/main_frame.h"
 #include "ui/menu_builder.h"
+#include "ui/path_text.h"
 #include "ui/playlist/playlist_dialogs.h"
 #include "ui/playlist/playlist_model.h"
 
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTreeView>
@@ -56,16 +57,6 @@ void StoreColumnWidth(TBinaryConfig& config, int column, std::int32_t width) {
         config.ColumnWidthPath = width;
         break;
     }
-}
-
-// The part of `name` after its last '/', cut before its last '.'.
-std::string CaptionBase(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    const std::size_t dot = base.rfind('.');
-    if (dot != std::string::npos)
-        base.resize(dot);
-    return base;
 }
 
 } // namespace
@@ -195,9 +186,10 @@ void TDiskDialog::MarkCurrentTitle() {
 }
 
 void TDiskDialog::UpdateMainCaption() {
-    const std::string caption = "vorKalin - [" + CaptionBase(Player_.GetListFile()) + "]";
+    const std::string caption =
+        "vorKalin - [" + BaseNameWithoutExtension(Player_.GetListFile()) + "]";
     if (MainFrame != nullptr)
-        MainFrame->SetCaption(QFile::decodeName(QByteArray::fromStdString(caption)));
+        MainFrame->SetCaption(DecodedPath(caption));
 }
 
 void TDiskDialog::reject() {}
