@@ -16,6 +16,7 @@ packages=(
   xvfb xauth x11-utils xdotool openbox trayer at-spi2-core dbus xdg-utils file imagemagick libxcb1-dev
   clang-format
   desktop-file-utils appstream playerctl
+  dpkg-dev lintian
 )
 
 missing=()
