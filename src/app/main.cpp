@@ -42,13 +42,11 @@ int main(int argc, char** argv) {
 
     OpenMptSoundLibrary sound;
     lpMIDASPlayer player(sound);
-    Player = &player;
     int code = 0;
     {
         FileBinaryValueStore store;
         TMainApp app(argc, argv, player, Config, store);
         code = app.Run();
     }
-    Player = nullptr;
     return code;
 }

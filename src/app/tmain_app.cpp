@@ -29,8 +29,6 @@
 #include <unistd.h>
 #include <vector>
 
-lpMIDASPlayer* Player = nullptr;
-
 namespace {
 
 // The splash window's largest size; a larger bitmap is shrunk to fit.
@@ -134,14 +132,7 @@ void TMainApp::HandOverCommandLine() {
         showBox("Error", "Could not map MMF for IPC!");
         ::_exit(1);
     }
-    const std::optional<std::string> folder = CurrentDirectory();
-    std::vector<std::string> names;
-    for (const std::string& name : CommandLineFiles()) {
-        if (!name.empty() && name.front() == '/')
-            names.push_back(name);
-        else if (folder)
-            names.push_back(AbsoluteName(name, *folder));
-    }
+    const std::vector<std::string> names = CommandLinePaths();
     // A list the running instance has not taken within the wait is never written over.
     if (!section.TakeTurn()) {
         section.Close();
@@ -201,6 +192,7 @@ void TMainApp::CreateMainWindow() {
     Tray_ = std::make_unique<QtTrayIcon>();
     auto* dialog = new TMainDialog(Player_, Config_, *Tray_);
     Frame_ = new TMainFrameWindow(dialog, Player_, Config_);
+    Tray_->SetMenu(dialog->TrayMenu());
     Frame_->SetTrayIcon(Tray_.get());
     Frame_->SetupWindow();
     Frame_->show();
@@ -242,6 +234,7 @@ void TMainApp::DestroyWindows() {
         const bool userPresent =
             !SessionEnded_ && !(ExitSignals_ != nullptr && ExitSignals_->Signalled());
         Frame_->CleanupWindow(userPresent);
+        Tray_->SetMenu(nullptr); // the menu goes with the frame
         delete Frame_;
         Frame_ = nullptr;
     }

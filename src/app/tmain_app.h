@@ -116,7 +116,3 @@ private:
     TMainFrameWindow* Frame_ = nullptr;
     QPointer<QSplashScreen> Splash_;
 };
-
-// The program's one player: created by main() before the application, destroyed after it.
-// Null outside main().
-extern lpMIDASPlayer* Player;

@@ -26,3 +26,20 @@ std::string AbsoluteName(const std::string& name, const std::string& currentDire
         return name;
     return JoinPath(currentDirectory, name);
 }
+
+std::vector<std::string> AbsoluteNames(const std::vector<std::string>& names,
+                                       const std::optional<std::string>& currentDirectory) {
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names) {
+        if (!name.empty() && name.front() == '/')
+            paths.push_back(name);
+        else if (currentDirectory)
+            paths.push_back(AbsoluteName(name, *currentDirectory));
+    }
+    return paths;
+}
+
+std::vector<std::string> CommandLinePaths() {
+    return AbsoluteNames(CommandLineFiles(), CurrentDirectory());
+}

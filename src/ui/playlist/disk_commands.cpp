@@ -6,7 +6,6 @@
 #include "engine/lp_midas_player.h"
 #include "engine/playlist_file.h"
 #include "platform/command_line.h"
-#include "platform/current_directory.h"
 #include "platform/data_folder.h"
 #include "platform/entry_file.h"
 #include "platform/file_url.h"
@@ -110,9 +109,8 @@ void TDiskDialog::PlayFile(const std::string& path) {
 }
 
 void TDiskDialog::AddCommandLineFiles() {
-    const std::string here = CurrentDirectory().value_or(".");
-    for (const std::string& name : CommandLineFiles())
-        AddFileByPath(AbsoluteName(name, here), kNoTrackInfo);
+    for (const std::string& path : CommandLinePaths())
+        AddFileByPath(path, kNoTrackInfo);
 }
 
 void TDiskDialog::AddDroppedFiles(const std::vector<std::string>& paths) {

@@ -92,7 +92,8 @@ public:
     // Adds the file at `path` as AddFileByPath does (unless it is in the playlist) and plays its
     // entry as "&Play" does; nothing when the playlist holds no entry of that path afterwards.
     void PlayFile(const std::string& path);
-    // Adds the program's command-line files, each relative one joined to the current directory.
+    // Adds the program's command-line files as full paths (CommandLinePaths: a relative name is
+    // joined to the current directory, and left out when that cannot be read).
     void AddCommandLineFiles();
     // Adds dropped files (in the reverse of the drop's order).
     void AddDroppedFiles(const std::vector<std::string>& paths);
