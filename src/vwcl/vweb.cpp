@@ -2,15 +2,11 @@
 
 #include "vwcl/desktop_services.h"
 
-#include "platform/ascii_case.h"
-
 #include <cassert>
 
 namespace {
 
 constexpr char kServiceExplorer[] = "IEXPLORE";
-constexpr char kServiceNetscape[] = "NETSCAPE";
-constexpr char kNetscapeMarker[] = "NETSCAPE.EXE";
 constexpr char kWebPageType[] = "text/html";
 constexpr char kOpener[] = "xdg-open";
 
@@ -20,31 +16,19 @@ VWebHyperLink::VWebHyperLink(TDesktopServices& desktop) : Desktop_(desktop) {}
 
 int VWebHyperLink::OpenURL(const std::string& lpszURL, bool tryOther) {
     assert(!lpszURL.empty());
+    if (DdeOpenURL(lpszURL, kServiceExplorer, tryOther) == kOpened)
+        return kOpened;
     std::string browser;
-    std::string service = kServiceExplorer;
-    if (FindBrowser(browser)) {
-        if (AsciiUpper(browser).find(kNetscapeMarker) != std::string::npos)
-            service = kServiceNetscape;
-    }
-
-    const int result = DdeOpenURL(lpszURL, service, tryOther);
-    if (result != kNoConversation)
-        return result;
-
-    if (browser.empty() && !FindBrowser(browser))
+    if (!FindBrowser(browser))
         return kNoBrowser;
     return Desktop_.StartDetached(kOpener, {lpszURL}) ? kOpened : kStartFailed;
 }
 
-int VWebHyperLink::DdeOpenURL(const std::string& lpszURL, const std::string& lpszServiceName,
-                              bool tryOther) {
+int VWebHyperLink::DdeOpenURL([[maybe_unused]] const std::string& lpszURL,
+                              [[maybe_unused]] const std::string& lpszServiceName,
+                              bool /*tryOther*/) {
     assert(!lpszURL.empty() && !lpszServiceName.empty());
-    int result = kNoConversation;
-    if (result == kNoConversation && tryOther) {
-        const bool explorer = EqualIgnoringAsciiCase(lpszServiceName, kServiceExplorer);
-        result = DdeOpenURL(lpszURL, explorer ? kServiceNetscape : kServiceExplorer, false);
-    }
-    return result;
+    return kNoConversation;
 }
 
 bool VWebHyperLink::FindBrowser(std::string& browser) {

@@ -27,10 +27,9 @@ public:
     // browser (with `tryOther`, through both browser services), otherwise by starting the
     // opener with the address. Returns kOpened, kStartFailed or kNoBrowser.
     int OpenURL(const std::string& lpszURL, bool tryOther);
-    // Asks the running browser offering the service `lpszServiceName` ("IEXPLORE" or
-    // "NETSCAPE") to open `lpszURL`; with `tryOther` and no conversation, asks the other service
-    // once. Returns kOpened or kNoConversation; here always kNoConversation. Both strings must
-    // be non-empty.
+    // The conversation step: asks a running browser offering the service `lpszServiceName` to
+    // open `lpszURL` (with `tryOther`, the other service too). The desktop offers no such
+    // conversation, so it always returns kNoConversation. Both strings must be non-empty.
     int DdeOpenURL(const std::string& lpszURL, const std::string& lpszServiceName, bool tryOther);
     // Sets `browser` to the desktop-file id of the application that the desktop associates with
     // web pages, and returns true, when there is one and it is installed; otherwise clears

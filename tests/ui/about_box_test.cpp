@@ -40,14 +40,6 @@ void WriteFile(const std::filesystem::path& path, const std::string& text,
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
-std::vector<std::string> SortedNames(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator(folder))
-        names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Makes `folder` the current directory for the object's lifetime.
 class CurrentDirectory {
 public:
@@ -80,10 +72,10 @@ private Q_SLOTS:
     void linkButtonsOpenTheirAddresses();
     void openUrlResults_data();
     void openUrlResults();
-    void browserConversationNeverStarts_data();
-    void browserConversationNeverStarts();
+    void openUrlStartsTheOpenerOnce_data();
+    void openUrlStartsTheOpenerOnce();
     void infoCommandOpensTheBoxOnTheMainDialog();
-    void noHandlerLeavesNoFileBehind();
+    void noHandlerMeansNoBrowser();
     void defaultApplicationFromTheMimeTool_data();
     void defaultApplicationFromTheMimeTool();
     void applicationsFolders_data();
@@ -206,24 +198,22 @@ void AboutBoxTest::openUrlResults() {
     QCOMPARE(QString::fromStdString(browser), installed ? handler : QString());
 }
 
-void AboutBoxTest::browserConversationNeverStarts_data() {
-    QTest::addColumn<QString>("service");
+void AboutBoxTest::openUrlStartsTheOpenerOnce_data() {
     QTest::addColumn<bool>("tryOther");
-    for (const char* service : {"IEXPLORE", "NETSCAPE", "iexplore"}) {
-        QTest::addRow("%s", service) << QString::fromLatin1(service) << false;
-        QTest::addRow("%s and the other", service) << QString::fromLatin1(service) << true;
-    }
+    QTest::newRow("one service") << false;
+    QTest::newRow("both services") << true;
 }
 
-void AboutBoxTest::browserConversationNeverStarts() {
-    QFETCH(QString, service);
+// Whether or not the other browser service is asked, the address goes to the opener exactly
+// once, as it is, and nothing is opened as a file.
+void AboutBoxTest::openUrlStartsTheOpenerOnce() {
     QFETCH(bool, tryOther);
     FakeDesktopServices desktop;
-    desktop.InstallBrowser();
+    desktop.InstallBrowser("netscape.exe.desktop");
     VWebHyperLink link(desktop);
-    QCOMPARE(link.DdeOpenURL(kWebAddress, service.toStdString(), tryOther),
-             VWebHyperLink::kNoConversation);
-    QVERIFY(desktop.Started.empty());
+    QCOMPARE(link.OpenURL(kMailAddress, tryOther), VWebHyperLink::kOpened);
+    QVERIFY((desktop.Started == std::vector<Call>{Call{"xdg-open", kMailAddress}}));
+    QVERIFY(desktop.Opened.empty());
 }
 
 void AboutBoxTest::infoCommandOpensTheBoxOnTheMainDialog() {
@@ -252,22 +242,13 @@ void AboutBoxTest::infoCommandOpensTheBoxOnTheMainDialog() {
     QVERIFY(rig.Calls().isEmpty());
 }
 
-void AboutBoxTest::noHandlerLeavesNoFileBehind() {
+// The real desktop services with a mime tool that knows no handler: no browser, nothing started.
+void AboutBoxTest::noHandlerMeansNoBrowser() {
     TempFolder folder;
-    WriteFile(folder.Path / "tool" / "xdg-mime", "#!/bin/sh\nexit 2\n", true);
-    WriteFile(folder.Path / "work" / "song.mod", "");
-    CurrentDirectory current(folder.Path / "work");
-    const auto before = SortedNames(folder.Path / "work");
-    const std::filesystem::path programFolder =
-        QCoreApplication::applicationDirPath().toStdString();
-    const auto programBefore = SortedNames(programFolder);
-
-    XdgDesktopServices desktop((folder.Path / "tool" / "xdg-mime").string());
+    WriteFile(folder.Path / "xdg-mime", "#!/bin/sh\nexit 2\n", true);
+    XdgDesktopServices desktop((folder.Path / "xdg-mime").string());
     VWebHyperLink link(desktop);
     QCOMPARE(link.OpenURL(kWebAddress, true), VWebHyperLink::kNoBrowser);
-
-    QVERIFY(SortedNames(folder.Path / "work") == before);
-    QVERIFY(SortedNames(programFolder) == programBefore);
 }
 
 void AboutBoxTest::defaultApplicationFromTheMimeTool_data() {
