@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -187,6 +188,18 @@ private:
                 rows << r;
         return rows;
     }
+    // Whether one of the model's `changes` (dataChanged) covers the module name of row `row`.
+    static bool NameRedrawn(const QSignalSpy& changes, int row) {
+        for (const QList<QVariant>& change : changes) {
+            const QModelIndex from = change.at(0).value<QModelIndex>();
+            const QModelIndex to = change.at(1).value<QModelIndex>();
+            if (from.row() <= row && row <= to.row() &&
+                from.column() <= TPlaylistModel::ModuleName &&
+                TPlaylistModel::ModuleName <= to.column())
+                return true;
+        }
+        return false;
+    }
     QStringList FileNames() const {
         QStringList names;
         for (int r = 1; r < Rows(); ++r)
@@ -330,11 +343,14 @@ void DiskDialogTest::markFollowsTheCurrentTitle() {
     for (const char* name : {"a.mod", "b.mod", "c.mod"})
         Player->AddEntry(MakeModule(name), "x");
     Create();
+    QSignalSpy changes(Dialog->Model(), &QAbstractItemModel::dataChanged);
     Player->PlayAt(1);
     Dialog->MarkCurrentTitle();
     QCOMPARE(PlayingRows(), QList<int>{2});
-    // The row shows the title the engine took over at the load.
+    // The row shows the title the engine took over at the load, and the view is told to draw
+    // that name anew (else it keeps showing the name it drew before).
     QCOMPARE(Cell(2, TPlaylistModel::ModuleName), QStringLiteral("Title of b.mod"));
+    QVERIFY(NameRedrawn(changes, 2));
     Player->PlayAt(2);
     Dialog->MarkCurrentTitle();
     QCOMPARE(PlayingRows(), QList<int>{3});
