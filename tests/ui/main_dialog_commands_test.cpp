@@ -28,6 +28,17 @@ Modes ModesOf(const QString& digits) {
     return {at(0), at(1), at(2), at(3), at(4)};
 }
 
+// What a menu built from `items` shows, in order: "<id> <text>" per item, "-" per separator.
+QStringList ShownItems(std::span<const MenuItemRow> items) {
+    QWidget owner;
+    QStringList shown;
+    for (const QAction* action : BuildMenu(items, &owner, [](int) {})->actions())
+        shown << (action->isSeparator() ? QStringLiteral("-")
+                                        : QString::number(action->data().toInt()) +
+                                              QLatin1Char(' ') + action->text());
+    return shown;
+}
+
 } // namespace
 
 class MainDialogCommandsTest : public QObject {
@@ -52,6 +63,8 @@ private Q_SLOTS:
     void windowToggles_data();
     void windowToggles();
     void checkModeItemsMirrorsEverySetting();
+    void menusShowTheirItemsInOrder_data();
+    void menusShowTheirItemsInOrder();
     void transportStateFollowsEngine_data();
     void transportStateFollowsEngine();
     void moduleInfoTexts_data();
@@ -224,6 +237,75 @@ void MainDialogCommandsTest::checkModeItemsMirrorsEverySetting() {
     }
     QCOMPARE(marked, 7);
     TMainDialog::CheckModeItems(nullptr, config); // no menu: nothing to do
+}
+
+void MainDialogCommandsTest::menusShowTheirItemsInOrder_data() {
+    QTest::addColumn<QString>("menu"); // "tray", "disk", or the main menu's popup position
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("MNU_TNA") << "tray"
+                             << ""
+                             << QStringList{"3100 &Show App",
+                                            "-",
+                                            "3101 &Next Title",
+                                            "3102 &Previous Title",
+                                            "3103 &Auto",
+                                            "-",
+                                            "3108 &Repeat",
+                                            "3105 &Repeat 1",
+                                            "-",
+                                            "3104 &Shuffle",
+                                            "3200 &Forward",
+                                            "3201 &Backward",
+                                            "-",
+                                            "3106 &Preferences...",
+                                            "3107 &Info...",
+                                            "1100 &Quit"};
+    QTest::newRow("MNU_MAIN 0") << "0"
+                                << "&Disk"
+                                << QStringList{
+                                       "2104 &New/Open...", "2105 &Save", "2106 Save &As...",
+                                       "1510 &Empty",       "-",          "1100 E&xit"};
+    QTest::newRow("MNU_MAIN 1") << "1"
+                                << "&Options"
+                                << QStringList{
+                                       "3108 &Repeat",  "3105 &Repeat 1", "-", "3104 &Shuffle",
+                                       "3200 &Forward", "3201 &Backward", "-", "3106 &Preferences"};
+    QTest::newRow("MNU_MAIN 2") << "2"
+                                << "&Windows" << QStringList{"1101 &Disk", "1102 &Instruments"};
+    QTest::newRow("MNU_MAIN 3") << "3"
+                                << "&Help"
+                                << QStringList{"1103 &Help Topics", "-", "3107 &About..."};
+    QTest::newRow("MNU_DISK") << "disk"
+                              << ""
+                              << QStringList{"2100 &Play",
+                                             "-",
+                                             "2101 &Add File...",
+                                             "2102 &Delete",
+                                             "-",
+                                             "2104 &New/Open...",
+                                             "2105 &Save",
+                                             "2106 &Save As...",
+                                             "1510 &Empty",
+                                             "-",
+                                             "4711 &Retrieve Module-Names"};
+}
+
+void MainDialogCommandsTest::menusShowTheirItemsInOrder() {
+    QFETCH(QString, menu);
+    QFETCH(QString, title);
+    QFETCH(QStringList, items);
+    QCOMPARE(MnuMain().size(), std::size_t{4});
+    if (menu == QLatin1String("tray")) {
+        QCOMPARE(ShownItems(MnuTna()), items);
+    } else if (menu == QLatin1String("disk")) {
+        QCOMPARE(ShownItems(MnuDisk()), items);
+    } else {
+        const MenuPopupRow& popup = MnuMain()[menu.toUInt()];
+        QCOMPARE(QString::fromUtf8(popup.text), title);
+        QCOMPARE(ShownItems(popup.items), items);
+    }
 }
 
 void MainDialogCommandsTest::transportStateFollowsEngine_data() {
