@@ -16,6 +16,7 @@
 #include "ui/dialog_units.h"
 #include "ui/main/tmain_dialog.h"
 #include "ui/menu_builder.h"
+#include "ui/playlist/playlist_dialogs.h"
 #include "ui/playlist/playlist_model.h"
 #include "ui/playlist/tdisk_dialog.h"
 
@@ -79,6 +80,29 @@ QStringList Lines(const QListWidget* list) {
     return lines;
 }
 
+// The playlist window's questions, recorded and cancelled: "open" for the open dialog, "save as"
+// for the save dialog.
+class AskedDialogs final : public TPlaylistDialogs {
+public:
+    QStringList Asked;
+
+    std::optional<std::vector<std::string>> AskModuleFiles(QWidget*) override {
+        Asked << QStringLiteral("add");
+        return std::nullopt;
+    }
+    std::optional<std::string> AskOpenList(QWidget*, const std::string&) override {
+        Asked << QStringLiteral("open");
+        return std::nullopt;
+    }
+    std::optional<std::string> AskSaveList(QWidget*, const std::string&) override {
+        Asked << QStringLiteral("save as");
+        return std::nullopt;
+    }
+    void ShowError(QWidget*, const std::string& text) override {
+        Asked << QStringLiteral("error: ") + QString::fromStdString(text);
+    }
+};
+
 } // namespace
 
 class FrameWindowTest : public QObject {
@@ -93,6 +117,8 @@ private Q_SLOTS:
     void Minimise();
     void MenusHoldTheFourPopupsAndRouteToTheDialog_data();
     void MenusHoldTheFourPopupsAndRouteToTheDialog();
+    void PlaylistFileCommandsRunTheirOwnHandler_data();
+    void PlaylistFileCommandsRunTheirOwnHandler();
     void CleanupReachesEveryDialog();
     void InstrumentsList_data();
     void InstrumentsList();
@@ -258,6 +284,48 @@ void FrameWindowTest::MenusHoldTheFourPopupsAndRouteToTheDialog() {
     empty->trigger();
     QCOMPARE(shell.player.GetCount(), 0);
     QCOMPARE(DiskDialog->Model()->rowCount(), 1);
+}
+
+void FrameWindowTest::PlaylistFileCommandsRunTheirOwnHandler_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("fromMenuBar");
+    QTest::addColumn<QString>("done"); // "open", "save as", or "save" (the file written)
+    QTest::newRow("2103 by the dialog") << 2103 << false << "open";
+    QTest::newRow("2104 by the dialog") << 2104 << false << "open";
+    QTest::newRow("2104 by the menu bar") << 2104 << true << "open";
+    QTest::newRow("2105 by the dialog") << 2105 << false << "save";
+    QTest::newRow("2105 by the menu bar") << 2105 << true << "save";
+    QTest::newRow("2106 by the dialog") << 2106 << false << "save as";
+    QTest::newRow("2106 by the menu bar") << 2106 << true << "save as";
+}
+
+// New/Open, Save and Save As reach the playlist window from the main dialog's command table and
+// from the menu bar's "&Disk" popup, each running its own command there.
+void FrameWindowTest::PlaylistFileCommandsRunTheirOwnHandler() {
+    QFETCH(int, id);
+    QFETCH(bool, fromMenuBar);
+    QFETCH(QString, done);
+    Shell shell;
+    TMainFrameWindow& frame = shell.Show();
+    auto* asked = new AskedDialogs;
+    // This playlist window takes the place of the frame's, so its questions are answered here.
+    TDiskDialog disk(shell.player, shell.config, nullptr, std::unique_ptr<TPlaylistDialogs>(asked));
+    const QString list = shell.folder.filePath(QStringLiteral("list.VPL"));
+    shell.player.SetListFile(QFile::encodeName(list).toStdString());
+
+    if (fromMenuBar) {
+        QAction* item = FindMenuAction(frame.MenuBarPopup(0), id);
+        QVERIFY(item != nullptr);
+        item->trigger();
+    } else {
+        QVERIFY(MainDialog->Command(id));
+    }
+
+    QStringList seen = asked->Asked;
+    if (QFile::exists(list))
+        seen << QStringLiteral("save");
+    QCOMPARE(seen, QStringList{done});
+    DiskDialog = frame.DiskFrame->Dialog();
 }
 
 void FrameWindowTest::CleanupReachesEveryDialog() {
