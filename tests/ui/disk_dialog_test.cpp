@@ -22,16 +22,19 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -276,6 +279,7 @@ private Q_SLOTS:
     void aLongStartFolderKeepsTheListInTheDataFolder();
     void saveAsAndWriteFailures();
     void retrieveNames();
+    void retrievingNamesShowsTheWaitBoxAndCursor();
     void loadNamesOnSelection();
     void instrumentsAndTrayFollowTheLoadedModule_data();
     void instrumentsAndTrayFollowTheLoadedModule();
@@ -963,6 +967,35 @@ void DiskDialogTest::retrieveNames() {
     QCOMPARE(Cell(1, TPlaylistModel::ModuleName), QStringLiteral("Title of a.mod"));
     QCOMPARE(Cell(2, TPlaylistModel::ModuleName), QStringLiteral("No track info available"));
     QCOMPARE(Sound->LiveModuleCount(), 0);
+}
+
+// While the names are read, the wait box shows its text above the windows and the pointer is
+// the wait cursor; afterwards both are gone.
+void DiskDialogTest::retrievingNamesShowsTheWaitBoxAndCursor() {
+    Player->AddEntry(MakeModule("a.mod"), "Old name");
+    Create();
+    QStringList texts;
+    bool onTop = false;
+    bool waitCursor = false;
+    // The box paints itself before the reading starts; a timer due at once runs meanwhile.
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || window->objectName() != QLatin1String("DLG_1"))
+                continue;
+            onTop = window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                texts << label->text();
+        }
+        waitCursor = QApplication::overrideCursor() != nullptr &&
+                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    Dialog->Command(cmd::RetrieveNames);
+    QCOMPARE(texts, QStringList{QStringLiteral("Please wait, while reading song titles...")});
+    QVERIFY(onTop);
+    QVERIFY(waitCursor);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY(!window->isVisible() || window->objectName() != QLatin1String("DLG_1"));
 }
 
 void DiskDialogTest::loadNamesOnSelection() {
