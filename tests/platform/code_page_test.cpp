@@ -1,6 +1,7 @@
 #include "platform/code_page.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 
@@ -38,4 +39,25 @@ TEST(CodePage, UnmappableAndMalformedUtf8BecomeQuestionMarks) {
               "a?b");                                   // a cut sequence
     EXPECT_EQ(CharToOem("\xF0\x9F\x8E\xB5!"), "?!");    // outside the basic plane
     EXPECT_EQ(CharToOem(std::string("x\0y", 3)), "xy"); // no NUL survives
+}
+
+// Every byte from 0x80 to 0xFF converts as the C library's own CP437 converter has it, and back.
+TEST(CodePage, UpperHalfMatchesTheCLibrary) {
+    const iconv_t converter = iconv_open("UTF-8", "CP437");
+    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "the C library has no CP437";
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        char in = static_cast<char>(byte);
+        char out[8] = {};
+        char* inPos = &in;
+        char* outPos = out;
+        std::size_t inLeft = 1;
+        std::size_t outLeft = sizeof out;
+        ASSERT_NE(iconv(converter, &inPos, &inLeft, &outPos, &outLeft),
+                  static_cast<std::size_t>(-1))
+            << "byte " << byte;
+        const std::string expected(out, outPos);
+        EXPECT_EQ(OemToChar(std::string(1, in)), expected) << "byte " << byte;
+        EXPECT_EQ(CharToOem(expected), std::string(1, in)) << "byte " << byte;
+    }
+    iconv_close(converter);
 }
