@@ -4,6 +4,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/whole_file.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
@@ -66,19 +58,19 @@ struct ReadCase {
 const ReadCase kReadCases[] = {
     {"RegularFile",
      [](const TempFolder& f) {
-         WriteFile(f / "a", "0123456789");
+         WriteFileBytes(f / "a", "0123456789");
          return f / "a";
      },
      WholeFile::Status::Ok, "", "0123456789"},
     {"EmptyFile",
      [](const TempFolder& f) {
-         WriteFile(f / "a", "");
+         WriteFileBytes(f / "a", "");
          return f / "a";
      },
      WholeFile::Status::Ok, "", ""},
     {"OneByteOverTheLimit",
      [](const TempFolder& f) {
-         WriteFile(f / "a", "0123456789A");
+         WriteFileBytes(f / "a", "0123456789A");
          return f / "a";
      },
      WholeFile::Status::TooLarge, "larger than 10 bytes", ""},
@@ -106,7 +98,7 @@ const ReadCase kReadCases[] = {
      WholeFile::Status::NotRegularFile, "not a regular file", ""},
     {"LinkToARegularFile",
      [](const TempFolder& f) {
-         WriteFile(f / "a", "linked");
+         WriteFileBytes(f / "a", "linked");
          fs::create_symlink("a", f / "link");
          return f / "link";
      },
@@ -171,7 +163,7 @@ TEST(AtomicWrite, AnyLegalNameCanBeWritten) {
         const std::string path = folder / std::string(length, 'n');
         const FileWriteResult result = WriteFileAtomically(path, "x");
         EXPECT_TRUE(result.ok) << length << ": " << result.error;
-        EXPECT_EQ(ReadFile(path), "x") << length;
+        EXPECT_EQ(ReadFileBytes(path), "x") << length;
     }
     EXPECT_EQ(folder.FileNames().size(), 5u);
 }
@@ -191,14 +183,14 @@ TEST(AtomicWrite, NewFilesTakeTheUmaskReplacedFilesKeepTheirMode) {
 TEST(AtomicWrite, LinksAreFollowedToTheFileTheyName) {
     TempFolder folder;
     fs::create_directories(folder.Path / "a" / "b");
-    WriteFile(folder / "a/b/real", "old");
+    WriteFileBytes(folder / "a/b/real", "old");
     // A chain: top -> a/middle -> b/real, each relative to its own folder.
     fs::create_symlink("b/real", folder.Path / "a" / "middle");
     fs::create_symlink("a/middle", folder.Path / "top");
     ASSERT_TRUE(WriteFileAtomically(folder / "top", "new").ok);
     EXPECT_TRUE(fs::is_symlink(folder.Path / "top"));
     EXPECT_TRUE(fs::is_symlink(folder.Path / "a" / "middle"));
-    EXPECT_EQ(ReadFile(folder / "a/b/real"), "new");
+    EXPECT_EQ(ReadFileBytes(folder / "a/b/real"), "new");
 }
 
 TEST(AtomicWrite, ALinkLoopFailsAndWritesNothing) {
@@ -367,7 +359,7 @@ TEST_P(KillDuringSave, LeavesTheOldOrTheNewFileAndNothingElse) {
             SCOPED_TRACE("step " + std::to_string(static_cast<int>(step)) +
                          (replacing ? ", replacing" : ", new file"));
             if (replacing)
-                WriteFile(target, "old");
+                WriteFileBytes(target, "old");
             gKillAt = step;
             const pid_t child = ::fork();
             if (child == 0) {
@@ -384,9 +376,9 @@ TEST_P(KillDuringSave, LeavesTheOldOrTheNewFileAndNothingElse) {
             std::vector<std::string> left;
             for (const std::string& name : folder.FileNames()) {
                 if (name == "settings") {
-                    EXPECT_EQ(ReadFile(target), inPlace ? "new" : "old");
+                    EXPECT_EQ(ReadFileBytes(target), inPlace ? "new" : "old");
                 } else if (step == PendingFileStep::Linked && IsTemporaryName(name)) {
-                    EXPECT_EQ(ReadFile(folder.Path + "/" + name), "new");
+                    EXPECT_EQ(ReadFileBytes(folder.Path + "/" + name), "new");
                     ::unlink((folder.Path + "/" + name).c_str());
                 } else {
                     left.push_back(name);
@@ -424,7 +416,7 @@ TEST(AtomicWrite, WithoutUnnamedFilesANamedTemporaryFileStandsIn) {
 
     gSeenSteps.clear();
     ASSERT_TRUE(WriteFileAtomically(path, "a").ok);
-    EXPECT_EQ(ReadFile(path), "a");
+    EXPECT_EQ(ReadFileBytes(path), "a");
     EXPECT_EQ(ModeOf(path), 0640u);
     ASSERT_EQ(gSeenSteps.size(), 3u);
     EXPECT_EQ(gSeenSteps[0].step, PendingFileStep::Created);
@@ -446,7 +438,7 @@ TEST(AtomicWrite, WithoutUnnamedFilesANamedTemporaryFileStandsIn) {
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.error, std::strerror(EFBIG));
     }
-    EXPECT_EQ(ReadFile(path), "b");
+    EXPECT_EQ(ReadFileBytes(path), "b");
     EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"plain"});
 }
 

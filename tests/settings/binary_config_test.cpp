@@ -1,5 +1,6 @@
 #include "platform/binary_value_store.h"
 #include "settings/binary_config.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +39,6 @@ std::int32_t ReadInt(const std::string& bytes, std::size_t offset) {
     std::int32_t v;
     std::memcpy(&v, bytes.data() + offset, 4);
     return v;
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 std::size_t EntriesIn(const fs::path& folder) {
@@ -237,7 +228,7 @@ class StoredValue : public ::testing::TestWithParam<StoredCase> {};
 TEST_P(StoredValue, LoadsEachFieldByItsRule) {
     TempFolder tmp;
     const fs::path file = tmp.Path / "key" / "BinaryConfig";
-    WriteFile(file, GetParam().stored(Changed()));
+    WriteFileInFolders(file, GetParam().stored(Changed()));
     FileBinaryValueStore store(file.string());
     const TBinaryConfig defaults = Defaults();
     TBinaryConfig loaded = defaults;
@@ -275,7 +266,7 @@ TEST(BinaryConfig, FirstStartCreatesTheKeyAndSaveRoundTrips) {
 TEST(BinaryConfig, FailedSaveKeepsTheOldValue) {
     TempFolder tmp;
     const fs::path file = tmp.Path / "key" / "BinaryConfig";
-    WriteFile(file, Bytes(Defaults()));
+    WriteFileInFolders(file, Bytes(Defaults()));
     FileBinaryValueStore store(file.string());
     {
         FileSizeLimit full(100); // the disk is "full" after 100 bytes, also for root
@@ -290,7 +281,7 @@ TEST(BinaryConfig, FailedSaveKeepsTheOldValue) {
 TEST(BinaryConfig, SaveFailsWhereTheKeyCannotBeCreated) {
     TempFolder tmp;
     // A file where a folder of the key should be: works for root too.
-    WriteFile(tmp.Path / "blocker", "x");
+    WriteFileInFolders(tmp.Path / "blocker", "x");
     FileBinaryValueStore store((tmp.Path / "blocker" / "key" / "BinaryConfig").string());
     const FileWriteResult saved = SaveConfig(Defaults(), store);
     EXPECT_FALSE(saved.ok);
@@ -330,7 +321,7 @@ TEST_P(SettingsBehindALink, AreReadAndSavedWhereTheLinkLeads) {
     fs::create_directories(dotfiles);
     const fs::path real = dotfiles / "BinaryConfig";
     if (GetParam().targetExists)
-        WriteFile(real, Bytes(Changed()));
+        WriteFileInFolders(real, Bytes(Changed()));
     const fs::path link = key / "BinaryConfig";
     fs::create_symlink(GetParam().target(key, dotfiles), link);
     FileBinaryValueStore store(link.string());
@@ -342,7 +333,7 @@ TEST_P(SettingsBehindALink, AreReadAndSavedWhereTheLinkLeads) {
     loaded.Volume = 5;
     ASSERT_TRUE(SaveConfig(loaded, store).ok);
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadFile(real), Bytes(loaded));
+    EXPECT_EQ(ReadFileBytes(real), Bytes(loaded));
     EXPECT_EQ(EntriesIn(key), 1u);
     EXPECT_EQ(EntriesIn(dotfiles), 1u);
 }
@@ -361,7 +352,7 @@ struct UnreadableCase {
 const UnreadableCase kUnreadableCases[] = {
     {"NoReadPermission",
      [](const fs::path& file) {
-         WriteFile(file, Bytes(Changed()));
+         WriteFileInFolders(file, Bytes(Changed()));
          fs::permissions(file, fs::perms::none);
      },
      true},
@@ -408,7 +399,7 @@ TEST(BinaryConfig, MissingOrOverlongValuesMayBeReplaced) {
     FileBinaryValueStore store(file.string());
     TBinaryConfig loaded = Defaults();
     EXPECT_TRUE(LoadConfig(loaded, store).mayReplaceStored);
-    WriteFile(file, std::string(400, 'x'));
+    WriteFileInFolders(file, std::string(400, 'x'));
     EXPECT_TRUE(LoadConfig(loaded, store).mayReplaceStored);
 }
 

@@ -6,6 +6,7 @@
 #include "modal_window.h"
 
 #include "resources/dialog_tables.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "ui/auxiliary/help_file.h"
 #include "ui/auxiliary/tinfo_dlg.h"
@@ -30,15 +31,6 @@ using Call = std::vector<std::string>;
 
 const std::string kMailAddress = "vorkalin-users@lists.example.org";
 const std::string kWebAddress = "https://vorkalin.example.org/";
-
-// Writes a file (and the folders above it) holding `text`; with `executable`, as a script.
-void WriteFile(const std::filesystem::path& path, const std::string& text,
-               bool executable = false) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-    if (executable)
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-}
 
 // Makes `folder` the current directory for the object's lifetime.
 class CurrentDirectory {
@@ -245,7 +237,7 @@ void AboutBoxTest::infoCommandOpensTheBoxOnTheMainDialog() {
 // The real desktop services with a mime tool that knows no handler: no browser, nothing started.
 void AboutBoxTest::noHandlerMeansNoBrowser() {
     TempFolder folder;
-    WriteFile(folder.Path / "xdg-mime", "#!/bin/sh\nexit 2\n", true);
+    WriteFileInFolders(folder.Path / "xdg-mime", "#!/bin/sh\nexit 2\n", true);
     XdgDesktopServices desktop((folder.Path / "xdg-mime").string());
     VWebHyperLink link(desktop);
     QCOMPARE(link.OpenURL(kWebAddress, true), VWebHyperLink::kNoBrowser);
@@ -275,10 +267,10 @@ void AboutBoxTest::defaultApplicationFromTheMimeTool() {
     TempFolder folder;
     const std::filesystem::path tool = folder.Path / "xdg-mime";
     if (!script.isEmpty())
-        WriteFile(tool,
-                  "#!/bin/sh\n[ \"$1 $2 $3\" = 'query default text/html' ] || exit 9\n" +
-                      script.toStdString() + "\n",
-                  true);
+        WriteFileInFolders(tool,
+                           "#!/bin/sh\n[ \"$1 $2 $3\" = 'query default text/html' ] || exit 9\n" +
+                               script.toStdString() + "\n",
+                           true);
 
     XdgDesktopServices desktop(tool.string(), 300);
     QCOMPARE(QString::fromStdString(desktop.DefaultApplication("text/html")), expected);
@@ -302,10 +294,10 @@ void AboutBoxTest::applicationsFolders() {
     QFETCH(QString, id);
     QFETCH(bool, exists);
     TempFolder folder;
-    WriteFile(folder.Path / "home/applications/web.desktop", "[Desktop Entry]\n");
-    WriteFile(folder.Path / "b/applications/mail.desktop", "[Desktop Entry]\n");
-    WriteFile(folder.Path / "a/applications/vendor/viewer.desktop", "[Desktop Entry]\n");
-    WriteFile(folder.Path / "b/applications/dash-name.desktop", "[Desktop Entry]\n");
+    WriteFileInFolders(folder.Path / "home/applications/web.desktop", "[Desktop Entry]\n");
+    WriteFileInFolders(folder.Path / "b/applications/mail.desktop", "[Desktop Entry]\n");
+    WriteFileInFolders(folder.Path / "a/applications/vendor/viewer.desktop", "[Desktop Entry]\n");
+    WriteFileInFolders(folder.Path / "b/applications/dash-name.desktop", "[Desktop Entry]\n");
     std::filesystem::create_directories(folder.Path / "a/applications/vendor.desktop");
 
     const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
@@ -339,9 +331,9 @@ void AboutBoxTest::helpPageLookup() {
     std::filesystem::create_directories(folder.Path / "current");
     std::filesystem::create_directories(folder.Path / "data");
     if (inCurrent)
-        WriteFile(folder.Path / "current" / kHelpFile, "<html></html>");
+        WriteFileInFolders(folder.Path / "current" / kHelpFile, "<html></html>");
     if (inData)
-        WriteFile(folder.Path / "data" / kHelpFile, "<html></html>");
+        WriteFileInFolders(folder.Path / "data" / kHelpFile, "<html></html>");
     // A folder of that name is no help page.
     if (!inCurrent)
         std::filesystem::create_directories(folder.Path / "current" / kHelpFile);
@@ -378,7 +370,7 @@ void AboutBoxTest::helpPageLookup() {
 
 void AboutBoxTest::helpCommandOpensThePageInTheCurrentDirectory() {
     TempFolder folder;
-    WriteFile(folder.Path / kHelpFile, "<html></html>");
+    WriteFileInFolders(folder.Path / kHelpFile, "<html></html>");
     CurrentDirectory current(folder.Path);
     MainDialogRig rig;
     rig.Create();

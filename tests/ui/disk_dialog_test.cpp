@@ -10,6 +10,7 @@
 #include "resources/command_ids.h"
 #include "settings/binary_config.h"
 #include "support/fake_tray_icon.h"
+#include "support/file_bytes.h"
 #include "support/file_url_cases.h"
 #include "support/recording_sound_library.h"
 #include "ui/auxiliary/tinstr_dialog.h"
@@ -95,11 +96,6 @@ public:
     QString Caption;
 };
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // What `act` writes to standard error (the file descriptor, so C's stdio counts too).
 std::string StandardErrorOf(const std::function<void()>& act) {
     std::fflush(stderr);
@@ -116,10 +112,6 @@ std::string StandardErrorOf(const std::function<void()>& act) {
         text += static_cast<char>(c);
     std::fclose(capture);
     return text;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 } // namespace
@@ -166,7 +158,7 @@ private:
     // Creates an (empty) file; the recording library gives it the title "Title of <name>".
     std::string MakeModule(const std::string& name) {
         const std::string path = Path(name);
-        WriteBytes(path, "");
+        WriteFileBytes(path, "");
         RecordingSoundLibrary::Module module;
         module.title = "Title of " + name;
         Sound->SetModule(path, module);
@@ -396,7 +388,7 @@ void DiskDialogTest::setupAddsCommandLineFilesThenTheListThenPlays() {
     const std::string both = MakeModule("both.mod");
     MakeModule("relative.xm");
     const std::string list = Path("list.VPL");
-    WriteBytes(list, "'" + listed + "','Listed'\r\r\n'" + both + "','Both'\r\r\n");
+    WriteFileBytes(list, "'" + listed + "','Listed'\r\r\n'" + both + "','Both'\r\r\n");
     std::strcpy(Config.PlaylistPath, list.c_str());
     Config.CurrentTitleIndex = 1;
     // Relative names count from the current directory; a name like a Qt option is a file too.
@@ -422,7 +414,7 @@ void DiskDialogTest::cleanupStoresListIndexAndWidths() {
     Player->PlayAt(0);
     Dialog->ListWindow()->header()->resizeSection(TPlaylistModel::Type, 57);
     Dialog->CleanupWindow();
-    QCOMPARE(ReadBytes(Path("vorKalin.VPL")), "'" + a + "','Title of a.mod'\r\r\n");
+    QCOMPARE(ReadFileBytes(Path("vorKalin.VPL")), "'" + a + "','Title of a.mod'\r\r\n");
     QCOMPARE(QByteArray(Config.PlaylistPath), QByteArray::fromStdString(Path("vorKalin.VPL")));
     QCOMPARE(+Config.CurrentTitleIndex, 0);
     QCOMPARE(+Config.ColumnWidthType, 57);
@@ -449,7 +441,7 @@ void DiskDialogTest::playAndBadFileWarning() {
     Config.WarnOnBadFile = warn;
     const std::string path = loads ? MakeModule("a.mod") : Path("bad.mod");
     if (!loads)
-        WriteBytes(path, "not a module");
+        WriteFileBytes(path, "not a module");
     Player->AddEntry(path, "x");
     Create();
     Target(1);
@@ -557,7 +549,7 @@ void DiskDialogTest::dropReadsFileUrlsByTheSharedRule() {
     for (const FileUrlCase& c : FileUrlCases()) {
         for (const char* name : {c.file, c.lure}) {
             if (name != nullptr)
-                WriteBytes(RawPath(name), "");
+                WriteFileBytes(RawPath(name), "");
         }
         Dialog->Command(cmd::Empty);
         Drop(QByteArray::fromStdString(LocalUrlOf(c.url, folder)) + "\r\n");
@@ -603,7 +595,7 @@ void DiskDialogTest::emptyThenExitLeavesAnEmptyFile() {
     QCOMPARE(Rows(), 1);
     QVERIFY(!Player->HasState(psLoaded));
     Dialog->CleanupWindow();
-    QCOMPARE(ReadBytes(Path("vorKalin.VPL")), std::string());
+    QCOMPARE(ReadFileBytes(Path("vorKalin.VPL")), std::string());
     QCOMPARE(+Config.CurrentTitleIndex, NoEntryIndex);
 }
 
@@ -622,7 +614,7 @@ void DiskDialogTest::newOpen() {
     Dialogs->ListAnswers.push_back(fresh);
     Dialog->Command(cmd::DiskNewOpenForwarded);
     QCOMPARE(Dialogs->ShownNames.back(), Path("vorKalin.VPL"));
-    QCOMPARE(ReadBytes(Path("vorKalin.VPL")), "'" + a + "','Title of a.mod'\r\r\n");
+    QCOMPARE(ReadFileBytes(Path("vorKalin.VPL")), "'" + a + "','Title of a.mod'\r\r\n");
     QCOMPARE(Rows(), 1);
     QCOMPARE(Player->GetListFile(), fresh);
     QVERIFY(!Player->HasState(psLoaded));
@@ -630,7 +622,7 @@ void DiskDialogTest::newOpen() {
     // Back to the first list: its entries come back; no title starts.
     Dialogs->ListAnswers.push_back(Path("vorKalin.VPL"));
     Dialog->Command(cmd::DiskNewOpen);
-    QCOMPARE(ReadBytes(fresh), std::string());
+    QCOMPARE(ReadFileBytes(fresh), std::string());
     QCOMPARE(FileNames(), QStringList{"a.mod"});
     QVERIFY(!Player->HasState(psPlaying));
 }
@@ -639,9 +631,9 @@ void DiskDialogTest::newOpenRefusesWhatIsNoPlaylist() {
     Player->AddEntry(MakeModule("a.mod"), "A");
     Create();
     const std::string module = Path("song.xm");
-    WriteBytes(module, std::string("Extended Module: \0\x1a", 19));
+    WriteFileBytes(module, std::string("Extended Module: \0\x1a", 19));
     const std::string text = Path("notes.txt");
-    WriteBytes(text, "just some words\n");
+    WriteFileBytes(text, "just some words\n");
     for (const std::string& chosen : {module, text, std::string("/") + std::string(300, 'x')}) {
         Dialogs->Errors.clear();
         Dialogs->ListAnswers.push_back(chosen);
@@ -652,7 +644,7 @@ void DiskDialogTest::newOpenRefusesWhatIsNoPlaylist() {
         QCOMPARE(Rows(), 2);
         QCOMPARE(Player->GetListFile(), Path("vorKalin.VPL"));
     }
-    QCOMPARE(ReadBytes(module), std::string("Extended Module: \0\x1a", 19));
+    QCOMPARE(ReadFileBytes(module), std::string("Extended Module: \0\x1a", 19));
 }
 
 // The old list cannot be written: the box names the file and the reason, and the new list opens
@@ -664,7 +656,7 @@ void DiskDialogTest::newOpenGoesOnAfterAFailedWrite() {
     Player->SetListFile(blocked);
     const std::string other = Path("other.VPL");
     const std::string b = MakeModule("b.mod");
-    WriteBytes(other, "'" + b + "','B'\r\r\n");
+    WriteFileBytes(other, "'" + b + "','B'\r\r\n");
     Dialogs->ListAnswers.push_back(other);
     Dialog->Command(cmd::DiskNewOpen);
     QCOMPARE(Dialogs->Errors.size(), 1u);
@@ -695,7 +687,7 @@ void DiskDialogTest::saveAsTakesNamesUpToTheFieldsLength() {
     Dialogs->ListAnswers.push_back(longest);
     Dialog->Command(cmd::DiskSaveAs);
     QCOMPARE(Dialogs->Errors.size(), 1u);
-    QVERIFY(!ReadBytes(longest).empty());
+    QVERIFY(!ReadFileBytes(longest).empty());
     Dialog->CleanupWindow();
     QCOMPARE(std::string(Config.PlaylistPath), longest);
 }
@@ -727,7 +719,7 @@ void DiskDialogTest::addingRefusesNamesThePlaylistFileCannotHold() {
     const std::string path =
         name.startsWith('/') ? name.toStdString() : RawPath(name.toStdString());
     if (create)
-        WriteBytes(path, "");
+        WriteFileBytes(path, "");
     Create();
     const std::function<void()> ways[] = {
         [&] { Dialog->AddFileByPath(path, "No track info available"); }, // as the hand-over does
@@ -804,9 +796,9 @@ void DiskDialogTest::aStoredFileThatIsNoPlaylistIsKeptBesideIt() {
     if (bytes.isEmpty())
         QVERIFY(QDir().mkdir(QString::fromStdString(refused)));
     else
-        WriteBytes(refused, bytes.toStdString());
+        WriteFileBytes(refused, bytes.toStdString());
     for (const QString& name : taken)
-        WriteBytes(Path(name.toStdString()), "'/kept.mod','Kept'\r\r\n");
+        WriteFileBytes(Path(name.toStdString()), "'/kept.mod','Kept'\r\r\n");
     const std::string list = Path(spare.toStdString());
     std::strcpy(Config.PlaylistPath, refused.c_str());
     const std::string a = MakeModule("a.mod");
@@ -828,23 +820,23 @@ void DiskDialogTest::aStoredFileThatIsNoPlaylistIsKeptBesideIt() {
     // Edits reach the new file at the exit; the refused one stays as it was.
     Dialog->AddFileByPath(MakeModule("b.mod"), "No track info available");
     Dialog->CleanupWindow();
-    QCOMPARE(ReadBytes(list), "'" + a + "','Title of a.mod'\r\r\n'" + Path("b.mod") +
-                                  "','No track info available'\r\r\n");
+    QCOMPARE(ReadFileBytes(list), "'" + a + "','Title of a.mod'\r\r\n'" + Path("b.mod") +
+                                      "','No track info available'\r\r\n");
     QCOMPARE(std::string(Config.PlaylistPath), list);
     if (!bytes.isEmpty())
-        QCOMPARE(QByteArray::fromStdString(ReadBytes(refused)), bytes);
+        QCOMPARE(QByteArray::fromStdString(ReadFileBytes(refused)), bytes);
     for (const QString& name : taken)
-        QCOMPARE(ReadBytes(Path(name.toStdString())), std::string("'/kept.mod','Kept'\r\r\n"));
+        QCOMPARE(ReadFileBytes(Path(name.toStdString())), std::string("'/kept.mod','Kept'\r\r\n"));
     QCOMPARE(Dialogs->Errors.size(), 1u);
 
     // Save writes the new file too, and New/Open writes it before it leaves it.
     Dialog->Command(cmd::Empty);
     Dialog->Command(cmd::DiskSave);
-    QCOMPARE(ReadBytes(list), std::string());
+    QCOMPARE(ReadFileBytes(list), std::string());
     Dialog->AddFileByPath(a, "A");
     Dialogs->ListAnswers.push_back(Path("other.VPL"));
     Dialog->Command(cmd::DiskNewOpen);
-    QCOMPARE(ReadBytes(list), "'" + a + "','A'\r\r\n");
+    QCOMPARE(ReadFileBytes(list), "'" + a + "','A'\r\r\n");
     QCOMPARE(Dialogs->Errors.size(), 1u);
 }
 
@@ -857,7 +849,7 @@ void DiskDialogTest::aSpareNameThatDoesNotFitGoesToTheDataFolderOrNowhere() {
     const std::string refused = deep + "/list.VPL";
     QCOMPARE(refused.size(), 259u);
     const std::string garbage = "not a playlist\n";
-    WriteBytes(refused, garbage);
+    WriteFileBytes(refused, garbage);
     std::strcpy(Config.PlaylistPath, refused.c_str());
     StandardErrorOf([this] { Create(); });
     const std::string list = Path("data/vorkalin/list-1.VPL");
@@ -868,7 +860,7 @@ void DiskDialogTest::aSpareNameThatDoesNotFitGoesToTheDataFolderOrNowhere() {
              Dialogs->Errors[0].c_str());
     Dialog->AddFileByPath(MakeModule("a.mod"), "A");
     Dialog->CleanupWindow();
-    QCOMPARE(ReadBytes(list), "'" + Path("a.mod") + "','A'\r\r\n");
+    QCOMPARE(ReadFileBytes(list), "'" + Path("a.mod") + "','A'\r\r\n");
     QCOMPARE(QFileInfo(QString::fromStdString(Path("data/vorkalin"))).permissions() &
                  (QFile::ReadGroup | QFile::ReadOther),
              QFile::Permissions());
@@ -890,7 +882,7 @@ void DiskDialogTest::aSpareNameThatDoesNotFitGoesToTheDataFolderOrNowhere() {
     const std::string said = StandardErrorOf([this] { Dialog->CleanupWindow(); });
     QCOMPARE(said, std::string());
     QCOMPARE(Dialogs->Errors.size(), 1u);
-    QCOMPARE(ReadBytes(refused), garbage);
+    QCOMPARE(ReadFileBytes(refused), garbage);
     QCOMPARE(Config.PlaylistPath[0], '\0');
 }
 
@@ -906,7 +898,7 @@ void DiskDialogTest::aLongStartFolderKeepsTheListInTheDataFolder() {
     Create();
     Dialog->AddFileByPath(MakeModule("a.mod"), "A");
     Dialog->CleanupWindow();
-    QCOMPARE(ReadBytes(list), "'" + Path("a.mod") + "','A'\r\r\n");
+    QCOMPARE(ReadFileBytes(list), "'" + Path("a.mod") + "','A'\r\r\n");
     QVERIFY(Dialogs->Errors.empty());
 
     Dialog.reset();
@@ -933,7 +925,7 @@ void DiskDialogTest::saveAsAndWriteFailures() {
     Dialogs->ListAnswers.push_back(other);
     Dialog->Command(cmd::DiskSaveAs);
     // Set-up played the title at the stored index 0, which took over the module's title.
-    QCOMPARE(ReadBytes(other), "'" + a + "','Title of a.mod'\r\r\n");
+    QCOMPARE(ReadFileBytes(other), "'" + a + "','Title of a.mod'\r\r\n");
     QCOMPARE(Frame.Caption, QStringLiteral("vorKalin - [other]"));
     QVERIFY(Dialogs->Errors.empty());
     // A file that cannot be written is said, naming it; the list keeps the name.
@@ -1085,7 +1077,7 @@ QTEST_MAIN(DiskDialogTest)
 // of their names, and nothing else.
 void DiskDialogTest::moduleFileDialogShowsModulesInAnyLetterCase() {
     for (const char* name : {"LOUD.MOD", "quiet.mod", "Mixed.S3m", "tune.xm", "notes.txt"})
-        WriteBytes(Path(name), "x");
+        WriteFileBytes(Path(name), "x");
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(Folder->path()));
     QStringList shown;
