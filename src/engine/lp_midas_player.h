@@ -1,15 +1,26 @@
 #pragma once
 
+// Text in the player, and in every layer above it, comes in three encodings that are never
+// mixed up:
+//  - Code page 437 bytes: module titles and instrument names as module files store them. They
+//    are converted to UTF-8 exactly once, with OemToChar, where they are taken over: a title
+//    when it becomes an entry's module name, an instrument name where it is shown
+//    (GetInstrumentName hands it over unconverted).
+//  - UTF-8: every text meant for display, module names included. The windows read it as UTF-8
+//    only to show it.
+//  - Raw path bytes: paths exactly as the system or the playlist file gave them, in no
+//    particular encoding. They are compared, stored and handed to the sound library as bytes and
+//    never round-tripped through QString; the windows decode them only to show them
+//    (QFile::decodeName) and encode paths chosen in Qt with QFile::encodeName.
+
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "engine/lp_dmm.h"
+#include "engine/playlist.h"
 #include "platform/atomic_file.h"
 #include "sound/sound_library.h"
 
@@ -56,8 +67,25 @@ inline constexpr std::string_view NoFileSpec = "{nofilespec}";
 // the list (one removed meanwhile, or any other object) stands for none. Callers that outlive
 // an entry hold its index or its path instead.
 //
-// All text is byte strings (paths as the system gives them, names in UTF-8). Module titles
-// arrive in code page 437 and are converted once, when they are taken over.
+// The player's state falls into groups by how long it lives:
+//  - For the player's whole life: the playlist and the playlist file's name, the volume, the
+//    direction and wrap mode of the title sequencing, and whether the output is paused (set by
+//    Pause, cleared by Resume, whatever plays meanwhile).
+//  - The current entry: set only by the Play... operations and Advance, and cleared when its
+//    entry is destroyed. It outlives the module loaded for it: after UnloadCurrent, or a failed
+//    load, it is still current, and the next Play loads it again.
+//  - The loaded module (psLoaded, its handle, the song's length in seconds): from a successful
+//    load until UnloadCurrent, which every new load passes through first. Unloading returns it
+//    to the state of nothing loaded.
+//  - The module information (title, song length, patterns, instruments, channels): that of the
+//    module loaded last with success. It is replaced by the next successful load only, so it
+//    survives an unload and a failed load; callers look at psLoaded before they trust it.
+//  - The play (psPlaying, its handle, the play status read last and the position in seconds):
+//    from a Play that the library accepts until Stop, which every end of a play passes through
+//    (a stop command, the end of the song, an unload, a new load). Stop, and the start of every
+//    new play, return it to the state of nothing played, so nothing of a play is answered once
+//    it has ended.
+//  - The title-changed mark: set by every load attempt, cleared by TakeTitleChanged.
 //
 // The player reaches the sound library only through `SoundLibrary`, which must outlive it.
 // Failures are results: nullptr entries, cleared state bits, 0 handles; nothing throws
@@ -65,7 +93,7 @@ inline constexpr std::string_view NoFileSpec = "{nofilespec}";
 // program's user-interface thread).
 class lpMIDASPlayer {
 public:
-    using EntryList = std::vector<std::unique_ptr<lpDMM>>;
+    using EntryList = Playlist::EntryList;
 
     // Seeds the C runtime's random generator with the current time and starts the library
     // (InitLibrary).
@@ -86,7 +114,7 @@ public:
 
     // ---- The list and the current entry -------------------------------------------------------
 
-    int GetCount() const { return static_cast<int>(List.size()); }
+    int GetCount() const { return List.GetCount(); }
     // The entry at `index`; nullptr when index < 0 or index >= GetCount().
     lpDMM* EntryAt(int index) const;
     // The index of `entry` among the list's own entries (by address); -1 when it is none of
@@ -114,7 +142,7 @@ public:
     // a caller that may have a module loaded calls UnloadCurrent first.
     void ClearList();
     // Read access to the entries in list order.
-    const EntryList& GetList() const { return List; }
+    const EntryList& GetList() const { return List.GetEntries(); }
 
     // The current entry, or nullptr.
     lpDMM* GetCurrent() const { return Current; }
@@ -126,25 +154,17 @@ public:
 
     // ---- The engine -----------------------------------------------------------------------------
 
-    // MIDASstartup, MIDASinit, MIDASstartBackgroundPlay(50).
-    void InitLibrary();
-    // MIDASclose.
-    void CloseLibrary();
-    // Unloads the loaded module, then loads the current entry's module file (when an entry is
-    // current). On success psLoaded is set, the module information is read and the entry takes
-    // the module's title as its name. On failure psLoaded stays clear and the module
-    // information keeps the values of the module loaded before. Either way the title counts as
-    // changed (TakeTitleChanged).
-    void LoadCurrent();
-    // When a module is loaded: stops playback (Stop) and frees the module. psLoaded is clear
-    // afterwards.
+    // When a module is loaded: stops playback (Stop) and frees the module. Nothing is loaded
+    // afterwards (psLoaded is clear, the song's length in seconds unknown); the current entry
+    // and the module information stay.
     void UnloadCurrent();
     // Starts playback of the current entry at arrangement position `start`, looping from the
     // last position back to 0: does nothing while playing; loads the current entry first when
     // nothing is loaded; sets psPlaying when the library starts playing; then applies the volume
     // and polls. Resumes the output when it was paused.
     void Play(int start);
-    // Stops playback (a paused output is resumed). The module stays loaded.
+    // Stops playback (a paused output is resumed) and forgets the play: psPlaying is clear and
+    // the play status answers 0 until the next play reads one. The module stays loaded.
     void Stop();
     // Suspend and resume the library's output, around changes of the output options. Pause
     // sets psPaused in every case (and suspends only while playing); Resume calls the library
@@ -166,8 +186,8 @@ public:
     // while playing (nothing is sent or stored otherwise).
     void SetPosition(int position);
 
-    // Arrangement position, pattern and row of the play status read last; 0 when no entry is
-    // current.
+    // Arrangement position, pattern and row of the play status that the running play read last;
+    // 0 when no entry is current, and 0 after Stop or a new load until a play reads a status.
     int GetPosition() const;
     int GetPattern() const;
     int GetRow() const;
@@ -184,10 +204,11 @@ public:
 
     // The play's position in the song and the song's length from its first arrangement entry,
     // in seconds, as the sound library told them at the last Play, Poll or SeekSeconds. The
-    // position is 0 while not playing; the length stays known until another title is loaded and
-    // is negative while unknown (the title has not played yet, or the library cannot tell).
-    double GetPlaySeconds() const { return HasState(psPlaying) ? PlaySeconds : 0; }
-    double GetSongSeconds() const { return SongSeconds; }
+    // position is 0 while not playing; the length stays known until the module is unloaded or
+    // another title is loaded, and is negative while unknown (the title has not played yet, or
+    // the library cannot tell).
+    double GetPlaySeconds() const { return HasState(psPlaying) ? Playback.Seconds : 0; }
+    double GetSongSeconds() const { return Module.SongSeconds; }
     // While playing: moves to the start of the arrangement entry that holds `seconds` and reads
     // the play status again. Returns whether it moved; nothing changes otherwise.
     bool SeekSeconds(double seconds);
@@ -199,10 +220,13 @@ public:
     // True when a title was (or failed to be) loaded since the last call; clears the flag.
     bool TakeTitleChanged();
     // True when every bit of `bits` is set in the state.
-    bool HasState(PlayStateFlag bits) const { return (State & bits) == bits; }
-    // Sets (`on`) or clears the given bits of the state.
+    bool HasState(PlayStateFlag bits) const { return (GetState() & bits) == bits; }
+    // Sets (`on`) or clears the given bits of the state. Only the bits change: nothing is
+    // loaded, played or forgotten.
     void ChangeState(bool on, PlayStateFlag bits);
-    int GetState() const { return State; }
+    // The state bits: psLoaded from the loaded module, psPlaying from the play, psPaused from
+    // the output.
+    int GetState() const;
 
     // ---- Title sequencing -----------------------------------------------------------------------
 
@@ -235,27 +259,55 @@ public:
     FileWriteResult WriteList();
 
 private:
+    // The module loaded for the current entry. Reset by UnloadCurrent, and so before every load.
+    struct LoadedModule {
+        bool Loaded = false; // psLoaded
+        MIDASmodule Handle = 0;
+        // The song's length from its first arrangement entry; negative while unknown.
+        double SongSeconds = -1;
+
+        void Reset() { *this = {}; }
+    };
+
+    // The play started last. Reset by Stop and at the start of every play.
+    struct PlayState {
+        bool Playing = false; // psPlaying
+        MIDASmodulePlayHandle Handle = 0;
+        MIDASplayStatus Status{};
+        // The position in the song.
+        double Seconds = 0;
+
+        void Reset() { *this = {}; }
+    };
+
+    // MIDASstartup, MIDASinit, MIDASstartBackgroundPlay(50).
+    void InitLibrary();
+    // MIDASclose.
+    void CloseLibrary();
+    // Unloads the loaded module (UnloadCurrent), then loads the current entry's module file
+    // (when an entry is current). On success psLoaded is set, the module information is read and
+    // the entry takes the module's title as its name. On failure psLoaded stays clear and the
+    // module information keeps the values of the module loaded before. Either way the title
+    // counts as changed (TakeTitleChanged).
+    void LoadCurrent();
+
     // `value` of the current entry's module as an int; 0 when no entry is current.
     int OfCurrent(std::uint32_t value) const {
         return Current == nullptr ? 0 : static_cast<int>(value);
     }
 
     SoundLibrary& Library;
-    EntryList List;
-    // Path -> entry of every entry in the list; the keys view the entries' own paths.
-    std::unordered_map<std::string_view, lpDMM*> PathIndex;
-
+    Playlist List;
     std::string ListFile;
-    lpDMM* Current = nullptr;
     int Volume = 0;
     AdvanceDirection AutoDirection = adNext;
     AdvanceWrap WrapMode = wmClampPlay;
-    int State = 0;
+    bool Paused = false; // psPaused
+
+    lpDMM* Current = nullptr;
+    LoadedModule Module;
+    // Of the module loaded last with success; see the class comment.
     MIDASmoduleInfo ModuleInfo{};
-    MIDASplayStatus PlayStatus{};
-    MIDASmodule ModuleHandle = 0;
-    MIDASmodulePlayHandle PlayHandle = 0;
+    PlayState Playback;
     bool TitleChanged = false;
-    double PlaySeconds = 0;
-    double SongSeconds = -1;
 };

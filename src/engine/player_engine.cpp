@@ -34,14 +34,12 @@ void lpMIDASPlayer::CloseLibrary() {
 }
 
 void lpMIDASPlayer::LoadCurrent() {
-    if (HasState(psLoaded))
-        UnloadCurrent();
-    SongSeconds = -1;
+    UnloadCurrent();
     if (Current != nullptr) {
-        ModuleHandle = Library.MIDASloadModule(Current->GetPath());
-        if (ModuleHandle != 0) {
-            ChangeState(true, psLoaded);
-            Library.MIDASgetModuleInfo(ModuleHandle, &ModuleInfo);
+        Module.Handle = Library.MIDASloadModule(Current->GetPath());
+        if (Module.Handle != 0) {
+            Module.Loaded = true;
+            Library.MIDASgetModuleInfo(Module.Handle, &ModuleInfo);
             Current->SetModuleName(
                 OemToChar(std::string_view(ModuleInfo.songName, sizeof ModuleInfo.songName)));
         }
@@ -50,52 +48,51 @@ void lpMIDASPlayer::LoadCurrent() {
 }
 
 void lpMIDASPlayer::UnloadCurrent() {
-    if (HasState(psLoaded)) {
-        if (HasState(psPlaying))
+    if (Module.Loaded) {
+        if (Playback.Playing)
             Stop();
-        Library.MIDASfreeModule(ModuleHandle);
-        ModuleHandle = 0;
+        Library.MIDASfreeModule(Module.Handle);
     }
-    ChangeState(false, psLoaded);
+    Module.Reset();
 }
 
 void lpMIDASPlayer::Play(int start) {
-    if (HasState(psPlaying))
+    if (Playback.Playing)
         return;
-    if (!HasState(psLoaded))
+    Playback.Reset();
+    if (!Module.Loaded)
         LoadCurrent();
-    if (HasState(psLoaded)) {
+    if (Module.Loaded) {
         // The section runs to the last arrangement position and loops back to position 0.
-        PlayHandle =
-            Library.MIDASplayModuleSection(ModuleHandle, static_cast<unsigned>(start),
+        Playback.Handle =
+            Library.MIDASplayModuleSection(Module.Handle, static_cast<unsigned>(start),
                                            static_cast<unsigned>(GetSongLength() - 1), 0, true);
-        if (PlayHandle != 0)
-            ChangeState(true, psPlaying);
+        Playback.Playing = Playback.Handle != 0;
         SetVolume(Volume);
         Poll();
     }
-    if (HasState(psPaused))
+    if (Paused)
         Resume();
 }
 
 void lpMIDASPlayer::Stop() {
-    if (HasState(psPlaying))
-        Library.MIDASstopModule(PlayHandle);
-    if (HasState(psPaused))
+    if (Playback.Playing)
+        Library.MIDASstopModule(Playback.Handle);
+    if (Paused)
         Resume();
-    ChangeState(false, psPlaying);
+    Playback.Reset();
 }
 
 void lpMIDASPlayer::Pause() {
-    if (!HasState(psPaused) && HasState(psPlaying))
+    if (!Paused && Playback.Playing)
         Library.MIDASsuspend();
-    ChangeState(true, psPaused);
+    Paused = true;
 }
 
 void lpMIDASPlayer::Resume() {
-    if (HasState(psPaused))
+    if (Paused)
         Library.MIDASresume();
-    ChangeState(false, psPaused);
+    Paused = false;
 }
 
 void lpMIDASPlayer::PlayEntry(const lpDMM* entry) {
@@ -118,8 +115,8 @@ void lpMIDASPlayer::PlayByName(std::string_view name) {
 
 void lpMIDASPlayer::SetVolume(int volume) {
     Volume = volume;
-    if (HasState(psPlaying))
-        Library.MIDASsetMusicVolume(PlayHandle, static_cast<unsigned>(volume));
+    if (Playback.Playing)
+        Library.MIDASsetMusicVolume(Playback.Handle, static_cast<unsigned>(volume));
 }
 
 void lpMIDASPlayer::SetPosition(int position) {
@@ -127,20 +124,20 @@ void lpMIDASPlayer::SetPosition(int position) {
         position = 0;
     if (position > GetSongLength() - 1)
         position = GetSongLength() - 1;
-    if (HasState(psPlaying))
-        Library.MIDASsetPosition(PlayHandle, position);
+    if (Playback.Playing)
+        Library.MIDASsetPosition(Playback.Handle, position);
 }
 
 int lpMIDASPlayer::GetPosition() const {
-    return OfCurrent(PlayStatus.position);
+    return OfCurrent(Playback.Status.position);
 }
 
 int lpMIDASPlayer::GetPattern() const {
-    return OfCurrent(PlayStatus.pattern);
+    return OfCurrent(Playback.Status.pattern);
 }
 
 int lpMIDASPlayer::GetRow() const {
-    return OfCurrent(PlayStatus.row);
+    return OfCurrent(Playback.Status.row);
 }
 
 int lpMIDASPlayer::GetSongLength() const {
@@ -163,33 +160,33 @@ std::string lpMIDASPlayer::GetInstrumentName(int index) {
     if (Current == nullptr)
         return {};
     MIDASinstrumentInfo info{};
-    Library.MIDASgetInstrumentInfo(ModuleHandle, index, &info);
+    Library.MIDASgetInstrumentInfo(Module.Handle, index, &info);
     return std::string(info.instName, ::strnlen(info.instName, sizeof info.instName));
 }
 
 void lpMIDASPlayer::Poll() {
-    if (!HasState(psPlaying))
+    if (!Playback.Playing)
         return;
     MIDASplayStatus status{};
     // A status that never arrived must not count as the song's end: the next play would poll
     // the same stale loop count and advance again without end.
-    if (!Library.MIDASgetPlayStatus(PlayHandle, &status))
+    if (!Library.MIDASgetPlayStatus(Playback.Handle, &status))
         return;
-    PlayStatus = status;
+    Playback.Status = status;
     double position = 0;
     double length = 0;
-    if (Library.GetPlayTime(PlayHandle, &position, &length)) {
-        PlaySeconds = position;
-        SongSeconds = length;
+    if (Library.GetPlayTime(Playback.Handle, &position, &length)) {
+        Playback.Seconds = position;
+        Module.SongSeconds = length;
     }
-    if (PlayStatus.songLoopCount != 0) {
+    if (Playback.Status.songLoopCount != 0) {
         Stop();
         Advance(AutoDirection, WrapMode);
     }
 }
 
 bool lpMIDASPlayer::SeekSeconds(double seconds) {
-    if (!HasState(psPlaying) || Library.SeekToEntryAt(PlayHandle, seconds) < 0)
+    if (!Playback.Playing || Library.SeekToEntryAt(Playback.Handle, seconds) < 0)
         return false;
     Poll();
     return true;
@@ -202,8 +199,15 @@ bool lpMIDASPlayer::TakeTitleChanged() {
 }
 
 void lpMIDASPlayer::ChangeState(bool on, PlayStateFlag bits) {
-    if (on)
-        State |= bits;
-    else
-        State &= ~bits;
+    if ((bits & psLoaded) != 0)
+        Module.Loaded = on;
+    if ((bits & psPlaying) != 0)
+        Playback.Playing = on;
+    if ((bits & psPaused) != 0)
+        Paused = on;
+}
+
+int lpMIDASPlayer::GetState() const {
+    return (Module.Loaded ? psLoaded : 0) | (Playback.Playing ? psPlaying : 0) |
+           (Paused ? psPaused : 0);
 }

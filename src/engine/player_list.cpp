@@ -1,53 +1,34 @@
 #include "engine/lp_midas_player.h"
 
-#include <algorithm>
-
 lpDMM* lpMIDASPlayer::EntryAt(int index) const {
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    return List[static_cast<std::size_t>(index)].get();
+    return List.EntryAt(index);
 }
 
 int lpMIDASPlayer::IndexOf(const lpDMM* entry) const {
-    if (entry == nullptr)
-        return -1;
-    const auto it = std::find_if(List.begin(), List.end(),
-                                 [entry](const auto& own) { return own.get() == entry; });
-    return it == List.end() ? -1 : static_cast<int>(it - List.begin());
+    return List.IndexOf(entry);
 }
 
 lpDMM* lpMIDASPlayer::FindByPath(std::string_view path) const {
-    // Paths are unique in the list, so the index yields exactly the first match in list order.
-    const auto it = PathIndex.find(path);
-    return it == PathIndex.end() ? nullptr : it->second;
+    return List.FindByPath(path);
 }
 
 lpDMM* lpMIDASPlayer::FindByName(std::string_view name) const {
-    for (const auto& entry : List)
-        if (entry->GetModuleName() == name)
-            return entry.get();
-    return nullptr;
+    return List.FindByName(name);
 }
 
 lpDMM* lpMIDASPlayer::AddEntry(std::string_view path, std::string_view moduleName) {
-    auto entry = std::make_unique<lpDMM>(std::string(path), std::string(moduleName));
-    if (!PathIndex.try_emplace(entry->GetPath(), entry.get()).second)
-        return nullptr;
-    List.push_back(std::move(entry));
-    return List.back().get();
+    return List.Add(path, moduleName);
 }
 
 void lpMIDASPlayer::Remove(const lpDMM* entry) {
     const int index = IndexOf(entry);
     if (index < 0)
         return;
-    const auto position = List.begin() + index;
-    if (position->get() == Current) {
+    if (EntryAt(index) == Current) {
         UnloadCurrent();
         Current = nullptr;
     }
-    PathIndex.erase((*position)->GetPath());
-    List.erase(position);
+    List.EraseAt(index);
 }
 
 void lpMIDASPlayer::RemoveAt(int index) {
@@ -64,8 +45,7 @@ void lpMIDASPlayer::RemoveByName(std::string_view name) {
 
 void lpMIDASPlayer::ClearList() {
     Current = nullptr;
-    PathIndex.clear();
-    List.clear();
+    List.Clear();
 }
 
 std::string lpMIDASPlayer::GetCurrentName() const {

@@ -111,12 +111,12 @@ std::optional<std::string> lpMIDASPlayer::ReadList(const std::string& name) {
 
 FileWriteResult lpMIDASPlayer::WriteList() {
     std::size_t size = 0;
-    for (const auto& entry : List)
+    for (const auto& entry : List.GetEntries())
         size += 1 + entry->GetPath().size() + Separator.size() + entry->GetModuleName().size() +
                 LineEnd.size();
     std::string bytes;
     bytes.reserve(size);
-    for (const auto& entry : List) {
+    for (const auto& entry : List.GetEntries()) {
         bytes += '\'';
         bytes += entry->GetPath();
         bytes += Separator;

@@ -407,6 +407,60 @@ TEST_F(EngineTest, GettersAnswerZeroWithoutCurrentEntry) {
         EXPECT_EQ(value, 0);
 }
 
+struct PlayEndCase {
+    const char* label;
+    // Ends the play of entry 0 without reading a new play status.
+    void (*end)(lpMIDASPlayer& player, RecordingSoundLibrary& library);
+    int state;
+    int currentIndex;
+};
+
+class PlayEndTest : public PlayerTest, public testing::WithParamInterface<PlayEndCase> {};
+
+TEST_P(PlayEndTest, NothingOfAnEndedPlayIsAnswered) {
+    AddEntries(2);
+    Player.PlayAt(0);
+    Library.SetPlayStatus(Library.LastPlayHandle(), Status(4, 5, 6, 0));
+    Player.Poll();
+    ASSERT_EQ(Player.GetPosition(), 4);
+
+    GetParam().end(Player, Library);
+    EXPECT_EQ(Player.GetState(), GetParam().state);
+    EXPECT_EQ(Player.GetCurrentIndex(), GetParam().currentIndex);
+    EXPECT_EQ(Player.GetPosition(), 0);
+    EXPECT_EQ(Player.GetPattern(), 0);
+    EXPECT_EQ(Player.GetRow(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, PlayEndTest,
+    testing::Values(PlayEndCase{"Stop", [](lpMIDASPlayer& p, RecordingSoundLibrary&) { p.Stop(); },
+                                psLoaded, 0},
+                    PlayEndCase{"Unload",
+                                [](lpMIDASPlayer& p, RecordingSoundLibrary&) { p.UnloadCurrent(); },
+                                0, 0},
+                    PlayEndCase{"LoadWhosePlayIsRefused",
+                                [](lpMIDASPlayer& p, RecordingSoundLibrary& library) {
+                                    library.SetPlayFails(true);
+                                    p.PlayAt(1);
+                                },
+                                psLoaded, 1},
+                    PlayEndCase{"FailedLoad",
+                                [](lpMIDASPlayer& p, RecordingSoundLibrary& library) {
+                                    library.FailLoad("/mods/1.mod");
+                                    p.PlayAt(1);
+                                },
+                                0, 1},
+                    PlayEndCase{"LoadWithoutPlay",
+                                [](lpMIDASPlayer& p, RecordingSoundLibrary&) {
+                                    p.RemoveAt(0);
+                                    // No entry is current: the last one is loaded, and clamped, not
+                                    // played.
+                                    p.Advance(adSame, wmClampStop);
+                                },
+                                psLoaded, 0}),
+    ByLabel());
+
 TEST_F(EngineTest, StateBitsAreSetAndClearedOneByOne) {
     const struct {
         bool on;

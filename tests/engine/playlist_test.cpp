@@ -238,4 +238,21 @@ TEST_F(PlaylistTest, AHundredThousandEntriesKeepTheLookupsExact) {
     EXPECT_EQ(Player.IndexOf(&loose), -1);
 }
 
+TEST(PlaylistValue, AMovedPlaylistKeepsItsEntriesAndItsPathIndex) {
+    Playlist from;
+    lpDMM* first = from.Add("/mods/a.mod", "A");
+    lpDMM* second = from.Add("/mods/b.mod", "B");
+
+    Playlist to = std::move(from);
+    EXPECT_EQ(to.GetCount(), 2);
+    EXPECT_EQ(to.EntryAt(0), first);
+    EXPECT_EQ(to.FindByPath("/mods/b.mod"), second);
+    EXPECT_EQ(to.Add("/mods/a.mod", "again"), nullptr);
+    to.EraseAt(0);
+    EXPECT_EQ(to.FindByPath("/mods/a.mod"), nullptr);
+    EXPECT_EQ(to.IndexOf(second), 0);
+    ASSERT_NE(to.Add("/mods/a.mod", "back"), nullptr);
+    EXPECT_EQ(to.EntryAt(1)->GetModuleName(), "back");
+}
+
 } // namespace
