@@ -4,9 +4,11 @@
 #include "main_dialog_rig.h"
 
 #include "resources/menu_tables.h"
+#include "ui/auxiliary/tinstr_dialog.h"
 #include "ui/menu_builder.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -549,6 +551,15 @@ void MainDialogCommandsTest::titleCommands() {
 
     Rig->Create();
     Rig->AddTitles(3);
+    for (int i = 0; i < 3; ++i) {
+        RecordingSoundLibrary::Module module;
+        module.title = "Tune " + std::to_string(i);
+        module.songLength = 24;
+        module.numInstruments = 2;
+        module.instrumentNames = {"kick " + std::to_string(i), "snare " + std::to_string(i)};
+        Rig->Sound.SetModule("/mods/" + std::to_string(i) + ".mod", module);
+    }
+    TInstrDialog instruments(Rig->Player);
     if (current >= 0)
         PlayTitle(current);
 
@@ -559,9 +570,15 @@ void MainDialogCommandsTest::titleCommands() {
     QCOMPARE(Rig->Text(cmd::Title), QStringLiteral("Tune %1").arg(expected));
     QCOMPARE(Rig->Text(cmd::FileName), QStringLiteral("%1.mod").arg(expected));
     QCOMPARE(Rig->Tray.CurrentImage, TrayIcon::Image::Play);
-    // The next tick names the new title in the tip, though the position is 0 as before.
+    QListWidget* list = instruments.InstrList();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(1)->text(), QStringLiteral("snare %1").arg(expected));
+    list->setCurrentRow(1);
+    // The next tick names the new title in the tip, though the position is 0 as before; the
+    // command has shown the title already, so the instrument the user picked stays picked.
     Rig->Tick();
     QCOMPARE(Rig->Tray.Tip, QStringLiteral("Tune %1 - 1/24").arg(expected));
+    QCOMPARE(list->currentRow(), 1);
 }
 
 void MainDialogCommandsTest::titleCommandsOnEmptyPlaylistChangeNothing() {
