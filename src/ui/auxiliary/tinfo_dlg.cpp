@@ -1,8 +1,8 @@
 #include "ui/auxiliary/tinfo_dlg.h"
 
 #include "resources/dialog_tables.h"
-#include "ui/table_controls.h"
 #include "ui/dialog_units.h"
+#include "ui/table_controls.h"
 #include "vwcl/vweb.h"
 
 #include <QPushButton>

@@ -3,8 +3,8 @@
 #include "engine/lp_midas_player.h"
 #include "resources/dialog_tables.h"
 #include "settings/binary_config.h"
-#include "ui/table_controls.h"
 #include "ui/dialog_units.h"
+#include "ui/table_controls.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "resources/dialog_tables.h"
 #include "settings/binary_config.h"
-#include "ui/table_controls.h"
 #include "ui/dialog_units.h"
+#include "ui/table_controls.h"
 
 #include <QCheckBox>
 
