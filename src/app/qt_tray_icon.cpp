@@ -57,6 +57,10 @@ void QtTrayIcon::TraySetIcon(Image image) {
     Icon_.setIcon(ImageIcon(image));
 }
 
+void QtTrayIcon::SetMenu(QMenu* menu) {
+    Icon_.setContextMenu(menu);
+}
+
 bool QtTrayIcon::IsAvailable() const {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
@@ -72,7 +76,8 @@ void QtTrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
             OnDoubleClick();
         break;
     case QSystemTrayIcon::Context:
-        if (OnContextMenu)
+        // Qt or the host shows the icon's own menu.
+        if (OnContextMenu && Icon_.contextMenu() == nullptr)
             OnContextMenu(QCursor::pos());
         break;
     default:

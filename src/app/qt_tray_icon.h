@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 
+class QMenu;
+
 #include <array>
 #include <optional>
 
@@ -18,6 +20,11 @@
 // unless the program runs on X11 without a StatusNotifierWatcher on the session bus, that is,
 // with an XEmbed tray, which reports both clicks of a double-click.) The icon stays hidden until
 // TrayAddIcon. User-interface thread only; needs a QApplication.
+//
+// The icon's menu (SetMenu) is handed to Qt: on D-Bus hosts Qt exports it (dbusmenu) and the host
+// draws it, with the check marks and enabled states the actions have at that moment; on an XEmbed
+// tray Qt pops it up at the right click. OnContextMenu is then not called, so the menu never
+// shows twice.
 class QtTrayIcon final : public QObject, public TrayIcon {
     Q_OBJECT
 
@@ -30,6 +37,9 @@ public:
     void TraySetTip(const QString& tip) override;
     void TraySetIcon(Image image) override;
     bool IsAvailable() const override;
+
+    // The menu of the icon; it must outlive the icon or be taken back with SetMenu(nullptr).
+    void SetMenu(QMenu* menu);
 
     // The icon as Qt shows it (for tests: its tip, its image, its activation signal).
     QSystemTrayIcon& Icon() { return Icon_; }

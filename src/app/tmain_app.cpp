@@ -192,6 +192,7 @@ void TMainApp::CreateMainWindow() {
     Tray_ = std::make_unique<QtTrayIcon>();
     auto* dialog = new TMainDialog(Player_, Config_, *Tray_);
     Frame_ = new TMainFrameWindow(dialog, Player_, Config_);
+    Tray_->SetMenu(dialog->TrayMenu());
     Frame_->SetTrayIcon(Tray_.get());
     Frame_->SetupWindow();
     Frame_->show();
@@ -233,6 +234,7 @@ void TMainApp::DestroyWindows() {
         const bool userPresent =
             !SessionEnded_ && !(ExitSignals_ != nullptr && ExitSignals_->Signalled());
         Frame_->CleanupWindow(userPresent);
+        Tray_->SetMenu(nullptr); // the menu goes with the frame
         delete Frame_;
         Frame_ = nullptr;
     }

@@ -402,20 +402,28 @@ void FrameWindowTest::TrayTipIsCut() {
 
 void FrameWindowTest::TrayActivation_data() {
     QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("withMenu"); // the icon carries its own menu (SetMenu)
     QTest::addColumn<int>("doubleClicks");
     QTest::addColumn<int>("contextMenus");
-    QTest::newRow("double-click") << int(QSystemTrayIcon::DoubleClick) << 1 << 0;
+    QTest::newRow("double-click") << int(QSystemTrayIcon::DoubleClick) << false << 1 << 0;
     // Not on X11: the host is a StatusNotifierItem host, whose activation click stands for it.
-    QTest::newRow("activation click") << int(QSystemTrayIcon::Trigger) << 1 << 0;
-    QTest::newRow("right click") << int(QSystemTrayIcon::Context) << 0 << 1;
-    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << 0 << 0;
+    QTest::newRow("activation click") << int(QSystemTrayIcon::Trigger) << false << 1 << 0;
+    QTest::newRow("right click") << int(QSystemTrayIcon::Context) << false << 0 << 1;
+    // Qt or the host shows the icon's own menu: a second one would cover it.
+    QTest::newRow("right click, menu of its own")
+        << int(QSystemTrayIcon::Context) << true << 0 << 0;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false << 0 << 0;
 }
 
 void FrameWindowTest::TrayActivation() {
     QFETCH(int, reason);
+    QFETCH(bool, withMenu);
     QFETCH(int, doubleClicks);
     QFETCH(int, contextMenus);
     QtTrayIcon tray;
+    QMenu menu;
+    if (withMenu)
+        tray.SetMenu(&menu);
     int doubleClicked = 0;
     int contextMenu = 0;
     tray.OnDoubleClick = [&] { ++doubleClicked; };

@@ -343,6 +343,17 @@ show_app_from_tray_menu() {
   check_playlist_docked
 }
 
+# With the main frame hidden in the tray, a single left click on the tray icon does nothing (an
+# XEmbed tray reports the clicks of a double click one by one; only the double click counts).
+single_click_tray_icon() {
+  point_at_tray_icon
+  xdotool click 1
+  pointer_away
+  sleep 1
+  state_is "$main" hidden ||
+    fail "after a single click on the tray icon, the main frame is $(window_state "$main"), not hidden"
+}
+
 # With the main frame hidden in the tray, a double click on the tray icon brings it back, with
 # the playlist frame docked below it again.
 double_click_tray_icon() {
@@ -494,6 +505,7 @@ in_display() {
       choose_backward_in_tray_menu
       minimise_main_frame hidden
       check_tray_icon
+      single_click_tray_icon
       double_click_tray_icon
       minimise_main_frame hidden
       show_app_from_tray_menu
