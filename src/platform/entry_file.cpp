@@ -31,12 +31,8 @@ bool OnDeviceFileSystem(dev_t device) {
            device == dev.st_dev;
 }
 
-} // namespace
-
-EntryFileCheck CheckEntryFile(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {EntryFileCheck::Verdict::Missing, path.empty() ? "no name" : "no regular file"};
+// The rules for the name and the file system of the existing file or folder `path`.
+EntryFileCheck CheckNameAndFileSystem(const std::string& path, const struct stat& st) {
     if (path.find('\n') != std::string::npos)
         return {EntryFileCheck::Verdict::Refused, "its name holds a line feed"};
     if (path.find('\r') != std::string::npos)
@@ -56,6 +52,22 @@ EntryFileCheck CheckEntryFile(const std::string& path) {
     if ((type == TMPFS_MAGIC || type == RAMFS_MAGIC) && OnDeviceFileSystem(st.st_dev))
         return {EntryFileCheck::Verdict::Refused, "it is on the device file system"};
     return {EntryFileCheck::Verdict::Ok, {}};
+}
+
+} // namespace
+
+EntryFileCheck CheckEntryFile(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {EntryFileCheck::Verdict::Missing, path.empty() ? "no name" : "no regular file"};
+    return CheckNameAndFileSystem(path, st);
+}
+
+EntryFileCheck CheckEntryFolder(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {EntryFileCheck::Verdict::Missing, path.empty() ? "no name" : "no folder"};
+    return CheckNameAndFileSystem(path, st);
 }
 
 std::string OneLineName(std::string_view name) {

@@ -30,6 +30,11 @@ struct EntryFileCheck {
 // Looks at the file at `path`: missing first, then its name, then its file system.
 EntryFileCheck CheckEntryFile(const std::string& path);
 
+// The same rules for a folder whose files are to become entries: Missing when `path` names no
+// folder (links followed); Refused, with the reason, when its path or its file system is one
+// that no entry under it may have (so it need not be walked); else Ok.
+EntryFileCheck CheckEntryFolder(const std::string& path);
+
 // `name` on one line for a message: a backslash becomes "\\", line feed, carriage return and tab
 // become "\n", "\r" and "\t", every other control byte and DEL become "\xHH". Other bytes, also
 // those of UTF-8 sequences, stay as they are.
