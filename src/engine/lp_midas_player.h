@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/lp_dmm.h"
 #include "engine/playlist.h"
@@ -111,6 +112,11 @@ public:
     // output (GetOutputVersionString, empty when the library does not say), for display.
     std::string GetLibraryVersion() const { return Library.MIDASgetVersionString(); }
     std::string GetOutputVersion() const { return Library.GetOutputVersionString(); }
+    // The file name extensions of the module formats the library plays (lower case, no dot;
+    // SoundLibrary::GetSupportedExtensions), for file dialogs and for adding whole folders.
+    std::vector<std::string> GetSupportedExtensions() const {
+        return Library.GetSupportedExtensions();
+    }
 
     // ---- The list and the current entry -------------------------------------------------------
 

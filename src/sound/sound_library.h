@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
 // The contract between the player and the sound library that decodes and plays modules.
 //
@@ -105,6 +106,11 @@ public:
 
     // The library's version text, naming what does the work.
     virtual std::string MIDASgetVersionString() = 0;
+    // The file name extensions of the module formats the library plays (beyond the original
+    // interface): in lower case, without the dot, each once, e.g. "mod", "s3m", "xm", "it". A
+    // file is offered to the library as a module when its name ends in a dot and one of them,
+    // in any letter case. This default names the three formats every implementation plays.
+    virtual std::vector<std::string> GetSupportedExtensions() { return {"mod", "s3m", "xm"}; }
     // The name and version of what puts the sound out, beyond the original interface, e.g.
     // "SDL 2.26.5"; empty when the library does not say (this default).
     virtual std::string GetOutputVersionString() { return {}; }

@@ -206,3 +206,7 @@ std::string RecordingSoundLibrary::MIDASgetVersionString() {
 std::string RecordingSoundLibrary::GetOutputVersionString() {
     return OutputVersion;
 }
+
+std::vector<std::string> RecordingSoundLibrary::GetSupportedExtensions() {
+    return {"mod", "s3m", "xm", "it", "669"};
+}

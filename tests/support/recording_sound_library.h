@@ -85,6 +85,8 @@ public:
     std::string MIDASgetVersionString() override;
     // Answered as scripted and, being a query of text beside MIDASgetVersionString, not recorded.
     std::string GetOutputVersionString() override;
+    // Always "mod", "s3m", "xm", "it" and "669", without recording a call.
+    std::vector<std::string> GetSupportedExtensions() override;
     // Answered as scripted and, being a query made on every poll, not recorded.
     bool GetPlayTime(MIDASmodulePlayHandle playHandle, double* positionSeconds,
                      double* songSeconds) override;

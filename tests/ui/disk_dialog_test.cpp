@@ -12,6 +12,7 @@
 #include "support/fake_tray_icon.h"
 #include "support/file_bytes.h"
 #include "support/file_url_cases.h"
+#include "support/module_tree.h"
 #include "support/recording_sound_library.h"
 #include "ui/auxiliary/tinstr_dialog.h"
 #include "ui/main/tmain_dialog.h"
@@ -39,6 +40,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -276,6 +278,9 @@ private Q_SLOTS:
     void instrumentsAndTrayFollowTheLoadedModule_data();
     void instrumentsAndTrayFollowTheLoadedModule();
     void moduleFileDialogShowsModulesInAnyLetterCase();
+    void aFolderAddsItsModuleFilesInOrder_data();
+    void aFolderAddsItsModuleFilesInOrder();
+    void aLargeFolderIsAddedInSlices();
 };
 
 void DiskDialogTest::cellTexts_data() {
@@ -1075,31 +1080,133 @@ void DiskDialogTest::instrumentsAndTrayFollowTheLoadedModule() {
 QTEST_MAIN(DiskDialogTest)
 // The real file dialog of "Add file": the filters let modules through whatever the letter case
 // of their names, and nothing else.
+// The default filter shows the three classic formats; "All modules" every format the sound
+// library plays; both in any letter case.
 void DiskDialogTest::moduleFileDialogShowsModulesInAnyLetterCase() {
-    for (const char* name : {"LOUD.MOD", "quiet.mod", "Mixed.S3m", "tune.xm", "notes.txt"})
+    for (const char* name :
+         {"LOUD.MOD", "quiet.mod", "Mixed.S3m", "tune.xm", "notes.txt", "song.IT", "x.669"})
         WriteFileBytes(Path(name), "x");
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(Folder->path()));
+    QStringList filters;
     QStringList shown;
-    OnNextModal([&shown](QWidget* modal) {
+    QStringList shownByAll;
+    OnNextModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog != nullptr);
         auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
         QVERIFY(view != nullptr);
-        // The folder is read in the background; a view that never fills fails the comparison.
-        (void)QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) >= 4; },
-                              5000);
-        QTest::qWait(100);
-        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
-            shown << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        filters = dialog->nameFilters();
+        const auto read = [view](int atLeast) {
+            // The folder is read in the background; a view that never fills fails the comparison.
+            (void)QTest::qWaitFor(
+                [&] { return view->model()->rowCount(view->rootIndex()) >= atLeast; }, 5000);
+            QTest::qWait(100);
+            QStringList names;
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+            names.sort(Qt::CaseInsensitive);
+            return names;
+        };
+        shown = read(4);
+        dialog->selectNameFilter(filters.value(1));
+        shownByAll = read(6);
         dialog->reject();
     });
-    QtPlaylistDialogs dialogs;
+    QtPlaylistDialogs dialogs({"mod", "s3m", "xm", "it"});
     const auto chosen = dialogs.AskModuleFiles(nullptr);
     QDir::setCurrent(before);
     QVERIFY(!chosen);
-    shown.sort(Qt::CaseInsensitive);
+    QCOMPARE(filters.mid(0, 2), (QStringList{"All Modules (*.mod *.s3m *.xm)",
+                                             "All modules (*.mod *.s3m *.xm *.it)"}));
+    QCOMPARE(filters.last(), QStringLiteral("All files (*)"));
     QCOMPARE(shown, (QStringList{"LOUD.MOD", "Mixed.S3m", "quiet.mod", "tune.xm"}));
+    QCOMPARE(shownByAll, (QStringList{"LOUD.MOD", "Mixed.S3m", "quiet.mod", "song.IT", "tune.xm"}));
+}
+
+// A folder, however it comes, adds the module files under it in the byte order of their paths
+// (subfolders too; hidden names, links to folders and other files left out), and a file named
+// after it comes after them; command-line files come before the playlist file's entries.
+void DiskDialogTest::aFolderAddsItsModuleFilesInOrder_data() {
+    QTest::addColumn<QString>("way");
+    for (const char* way : {"add", "drop", "command line", "play"})
+        QTest::newRow(way) << QString::fromLatin1(way);
+}
+
+void DiskDialogTest::aFolderAddsItsModuleFilesInOrder() {
+    QFETCH(QString, way);
+    QVERIFY(QDir(Folder->path()).mkdir(QStringLiteral("tree")));
+    const std::string root = Path("tree");
+    std::vector<std::string> expected;
+    for (const std::string& name : MakeModuleTree(root))
+        expected.push_back(root + "/" + name);
+    // A format beyond the classic three that the sound library says it plays.
+    WriteFileBytes(root + "/a/Z.669", "");
+    expected.push_back(root + "/a/Z.669");
+    std::sort(expected.begin(), expected.end());
+    const std::string after = MakeModule("after.mod");
+    expected.push_back(after);
+    if (way == QLatin1String("command line")) {
+        const std::string listed = MakeModule("listed.mod");
+        const std::string list = Path("list.VPL");
+        WriteFileBytes(list, "'" + listed + "','Listed'\r\r\n");
+        std::strcpy(Config.PlaylistPath, list.c_str());
+        const char* argv[] = {"vorkalin", root.c_str(), after.c_str()};
+        KeepCommandLine(3, argv);
+        Create();
+        QVERIFY(!Dialog->IsAdding());
+        expected.push_back(listed);
+    } else {
+        Create();
+        if (way == QLatin1String("add")) {
+            Dialog->AddFileByPath(root, TDiskDialog::kNoTrackInfo);
+            Dialog->AddFileByPath(after, TDiskDialog::kNoTrackInfo);
+        } else if (way == QLatin1String("drop")) {
+            Drop(QByteArray::fromStdString(FileUrlOf(after) + "\r\n" + FileUrlOf(root) + "\r\n"));
+        } else {
+            Sound->SetModule(expected.front(), RecordingSoundLibrary::Module{});
+            Dialog->PlayFile(root);
+            QVERIFY(Player->GetCurrent() != nullptr);
+            QCOMPARE(Player->GetCurrent()->GetPath(), expected.front());
+            QVERIFY(Player->HasState(psPlaying));
+            Dialog->AddFileByPath(after, TDiskDialog::kNoTrackInfo);
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!Dialog->IsAdding(), 10000);
+    QCOMPARE(Paths(), expected);
+    QCOMPARE(Rows(), static_cast<int>(expected.size()) + 1);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+// A large folder is added in slices: the event loop runs between them, the wait cursor shows
+// until the last file is in, and a file named after the folder still comes last.
+void DiskDialogTest::aLargeFolderIsAddedInSlices() {
+    constexpr int kFiles = 20000;
+    QVERIFY(QDir(Folder->path()).mkdir(QStringLiteral("large")));
+    std::vector<std::string> expected;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "large/%05d.mod", i);
+        WriteFileBytes(Path(name), "");
+        expected.push_back(Path(name));
+    }
+    const std::string after = MakeModule("after.xm");
+    expected.push_back(after);
+    Create();
+    Dialog->AddFileByPath(Path("large"), TDiskDialog::kNoTrackInfo);
+    Dialog->AddFileByPath(after, TDiskDialog::kNoTrackInfo);
+    QVERIFY(Dialog->IsAdding());
+    QVERIFY(Player->GetCount() < kFiles);
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    int turns = 0;
+    QTimer turn;
+    connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!Dialog->IsAdding(), 30000);
+    QVERIFY(turns > 0);
+    QCOMPARE(Paths(), expected);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 #include "disk_dialog_test.moc"

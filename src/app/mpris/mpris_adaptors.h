@@ -31,8 +31,10 @@ public:
     QString DesktopEntry() const { return QStringLiteral("vorkalin"); }
     QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
     QStringList SupportedMimeTypes() const {
+        // The desktop entry's MimeType list: the module types that shared-mime-info knows.
         return {QStringLiteral("audio/x-mod"), QStringLiteral("audio/x-s3m"),
-                QStringLiteral("audio/x-xm")};
+                QStringLiteral("audio/x-xm"),  QStringLiteral("audio/x-it"),
+                QStringLiteral("audio/x-stm"), QStringLiteral("audio/x-mo3")};
     }
 
 public Q_SLOTS:

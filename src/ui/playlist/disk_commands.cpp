@@ -9,6 +9,7 @@
 #include "platform/data_folder.h"
 #include "platform/entry_file.h"
 #include "platform/file_url.h"
+#include "platform/module_folder.h"
 #include "resources/command_ids.h"
 #include "settings/binary_config.h"
 #include "ui/main/tmain_dialog.h"
@@ -21,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -34,6 +36,9 @@
 namespace {
 
 constexpr const char* kBadFileText = "Could not load module. File is corrupt or not existent!";
+
+// How long one slice of a folder's files may add files before the window gets its events.
+constexpr qint64 kSliceMs = 30;
 
 // The local files of a drop's raw text/uri-list, in the drop's order: "file:" URLs of this
 // machine percent-decoded straight to bytes, so a name that is not valid UTF-8 survives.
@@ -78,15 +83,31 @@ bool TDiskDialog::FileExists(const std::string& path) {
 }
 
 void TDiskDialog::AddFileByPath(const std::string& path, std::string_view initialName) {
+    if (CheckEntryFolder(path).verdict != EntryFileCheck::Verdict::Missing) {
+        AddFolder(path);
+        return;
+    }
+    if (!Backlog_.empty()) {
+        Backlog_.push_back({path, std::string(initialName)});
+        return;
+    }
+    AddEntryFile(path, initialName);
+}
+
+void TDiskDialog::SayRefused(const std::string& path, const std::string& reason) {
+    if (Config_.WarnOnBadFile != 0)
+        Dialogs_->ShowError(this, kBadFileText);
+    else
+        std::fprintf(stderr, "vorkalin: %s is not added to the playlist: %s\n",
+                     OneLineName(path).c_str(), reason.c_str());
+}
+
+void TDiskDialog::AddEntryFile(const std::string& path, std::string_view initialName) {
     const EntryFileCheck check = CheckEntryFile(path);
     if (check.verdict == EntryFileCheck::Verdict::Missing)
         return;
     if (check.verdict == EntryFileCheck::Verdict::Refused) {
-        if (Config_.WarnOnBadFile != 0)
-            Dialogs_->ShowError(this, kBadFileText);
-        else
-            std::fprintf(stderr, "vorkalin: %s is not added to the playlist: %s\n",
-                         OneLineName(path).c_str(), check.reason.c_str());
+        SayRefused(path, check.reason);
         return;
     }
     const bool wasEmpty = Player_.GetCount() == 0;
@@ -99,9 +120,88 @@ void TDiskDialog::AddFileByPath(const std::string& path, std::string_view initia
         MainDialog->UpdateTransportState();
 }
 
+std::string TDiskDialog::AddFolder(const std::string& folder) {
+    const EntryFileCheck check = CheckEntryFolder(folder);
+    if (check.verdict == EntryFileCheck::Verdict::Missing)
+        return {};
+    if (check.verdict == EntryFileCheck::Verdict::Refused) {
+        SayRefused(folder, check.reason);
+        return {};
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ModuleFolderWalk walk = ModuleFilesUnder(folder, Player_.GetSupportedExtensions());
+    QApplication::restoreOverrideCursor();
+    if (walk.cut)
+        std::fprintf(stderr,
+                     "vorkalin: %s holds more than %zu module files; only the first %zu are "
+                     "added, up to the one before %s\n",
+                     OneLineName(folder).c_str(), kMaxFolderFiles, kMaxFolderFiles,
+                     OneLineName(walk.stoppedAt).c_str());
+    if (walk.files.empty())
+        return {};
+    std::string first = walk.files.front();
+    for (std::string& file : walk.files)
+        Backlog_.push_back({std::move(file), std::string(kNoTrackInfo)});
+    AddSlice();
+    return first;
+}
+
+void TDiskDialog::AddSlice() {
+    // A box shown while a file is added runs the event loop; the slice under way goes on after it.
+    if (AddingSlice_)
+        return;
+    AddingSlice_ = true;
+    QElapsedTimer clock;
+    clock.start();
+    while (!Backlog_.empty() && clock.elapsed() < kSliceMs) {
+        const PendingFile file = std::move(Backlog_.front());
+        Backlog_.pop_front();
+        AddEntryFile(file.path, file.initialName);
+    }
+    AddingSlice_ = false;
+    if (!Backlog_.empty()) {
+        if (!WaitCursor_) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            WaitCursor_ = true;
+        }
+        NextSlice_.start();
+    } else if (WaitCursor_) {
+        QApplication::restoreOverrideCursor();
+        WaitCursor_ = false;
+    }
+}
+
+void TDiskDialog::FinishAdding() {
+    NextSlice_.stop();
+    while (!Backlog_.empty()) {
+        const PendingFile file = std::move(Backlog_.front());
+        Backlog_.pop_front();
+        AddEntryFile(file.path, file.initialName);
+    }
+    if (WaitCursor_) {
+        QApplication::restoreOverrideCursor();
+        WaitCursor_ = false;
+    }
+}
+
+void TDiskDialog::DropWaitingFiles() {
+    NextSlice_.stop();
+    Backlog_.clear();
+    if (WaitCursor_) {
+        QApplication::restoreOverrideCursor();
+        WaitCursor_ = false;
+    }
+}
+
 void TDiskDialog::PlayFile(const std::string& path) {
-    AddFileByPath(path, kNoTrackInfo);
-    lpDMM* entry = Player_.FindByPath(path);
+    std::string file = path;
+    if (CheckEntryFolder(path).verdict != EntryFileCheck::Verdict::Missing) {
+        file = AddFolder(path);
+        if (file.empty())
+            return;
+    }
+    AddEntryFile(file, kNoTrackInfo);
+    lpDMM* entry = Player_.FindByPath(file);
     if (entry == nullptr)
         return;
     TargetEntry_ = entry;
@@ -111,6 +211,7 @@ void TDiskDialog::PlayFile(const std::string& path) {
 void TDiskDialog::AddCommandLineFiles() {
     for (const std::string& path : CommandLinePaths())
         AddFileByPath(path, kNoTrackInfo);
+    FinishAdding();
 }
 
 void TDiskDialog::AddDroppedFiles(const std::vector<std::string>& paths) {
@@ -218,6 +319,7 @@ void TDiskDialog::CmdNewOpen() {
         Dialogs_->ShowError(this, "Cannot open " + *chosen + " as a playlist: " + *why);
         return;
     }
+    FinishAdding();
     WriteListOrSay();
     Player_.UnloadCurrent();
     Player_.ClearList();
@@ -241,6 +343,7 @@ void TDiskDialog::CmdSaveAs() {
 }
 
 void TDiskDialog::CmdEmpty() {
+    DropWaitingFiles();
     Player_.UnloadCurrent();
     Player_.ClearList();
     FillList();

@@ -9,9 +9,10 @@
 
 namespace {
 
-const QString kModuleFilters = QStringLiteral(
-    "All Modules (*.mod *.s3m *.xm);;Amiga-Modules (*.mod);;ScreamTracker3-Modules (*.s3m);;"
-    "Xtended Modules (*.xm);;All files (*)");
+const QString kAllModulesFilter = QStringLiteral("All Modules (*.mod *.s3m *.xm)");
+const QString kFormatFilters =
+    QStringLiteral("Amiga-Modules (*.mod);;ScreamTracker3-Modules (*.s3m);;"
+                   "Xtended Modules (*.xm);;All files (*)");
 const QString kListFilters = QStringLiteral("vorKalin Playlists (*.VPL);;All files (*)");
 
 // Module and playlist files come in any letter case ("TUNE.MOD", "Tune.Xm"): the filters match
@@ -44,11 +45,27 @@ std::optional<std::string> AskList(QWidget* owner, const std::string& current, b
 
 } // namespace
 
+QtPlaylistDialogs::QtPlaylistDialogs(std::vector<std::string> moduleExtensions)
+    : ModuleExtensions_(std::move(moduleExtensions)) {}
+
+QStringList QtPlaylistDialogs::ModuleFilters(const std::vector<std::string>& extensions) {
+    QStringList filters{kAllModulesFilter};
+    if (!extensions.empty()) {
+        QStringList patterns;
+        for (const std::string& extension : extensions)
+            patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+        filters << QStringLiteral("All modules (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    filters << kFormatFilters.split(QStringLiteral(";;"));
+    return filters;
+}
+
 std::optional<std::vector<std::string>> QtPlaylistDialogs::AskModuleFiles(QWidget* owner) {
     QFileDialog dialog(owner);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(kModuleFilters);
+    dialog.setNameFilters(ModuleFilters(ModuleExtensions_));
     MatchAnyLetterCase(dialog);
     dialog.setDefaultSuffix(QStringLiteral("MOD"));
     if (dialog.exec() != QDialog::Accepted)

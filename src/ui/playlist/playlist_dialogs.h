@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <QStringList>
+
 class QWidget;
 
 // The questions and messages of the playlist window: its three file dialogs and its message
@@ -27,10 +29,23 @@ public:
 
 // The dialogs on Qt's own file dialog (not the desktop's: only it matches the filters in any
 // letter case, and only it lets the user type the name of a new playlist to open).
+//
+// The module dialog's filters: first "All Modules" with the three classic formats (the default),
+// then "All modules" with every extension of `moduleExtensions` (the formats the sound library
+// plays), then one filter per classic format and "All files".
 class QtPlaylistDialogs final : public TPlaylistDialogs {
 public:
+    explicit QtPlaylistDialogs(std::vector<std::string> moduleExtensions = {});
+
     std::optional<std::vector<std::string>> AskModuleFiles(QWidget* owner) override;
     std::optional<std::string> AskOpenList(QWidget* owner, const std::string& current) override;
     std::optional<std::string> AskSaveList(QWidget* owner, const std::string& current) override;
     void ShowError(QWidget* owner, const std::string& text) override;
+
+    // The module dialog's name filters for `extensions` (lower case, no dot), as described
+    // above; "All modules" is left out when `extensions` is empty.
+    static QStringList ModuleFilters(const std::vector<std::string>& extensions);
+
+private:
+    std::vector<std::string> ModuleExtensions_;
 };

@@ -16,6 +16,7 @@
 #include "ui/playlist/playlist_dialogs.h"
 #include "ui/playlist/playlist_model.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -64,7 +65,11 @@ void StoreColumnWidth(TBinaryConfig& config, int column, std::int32_t width) {
 TDiskDialog::TDiskDialog(lpMIDASPlayer& player, TBinaryConfig& config, QWidget* parent,
                          std::unique_ptr<TPlaylistDialogs> dialogs)
     : QDialog(parent, Qt::Widget), Player_(player), Config_(config),
-      Dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtPlaylistDialogs>()) {
+      Dialogs_(dialogs ? std::move(dialogs)
+                       : std::make_unique<QtPlaylistDialogs>(player.GetSupportedExtensions())) {
+    NextSlice_.setSingleShot(true);
+    NextSlice_.setInterval(0);
+    connect(&NextSlice_, &QTimer::timeout, this, &TDiskDialog::AddSlice);
     const DialogTable& table = DlgDisk();
     setObjectName(QString::fromLatin1(table.name));
     setFont(DialogFont(table));
@@ -99,6 +104,8 @@ TDiskDialog::TDiskDialog(lpMIDASPlayer& player, TBinaryConfig& config, QWidget* 
 }
 
 TDiskDialog::~TDiskDialog() {
+    if (WaitCursor_)
+        QApplication::restoreOverrideCursor();
     if (DiskDialog == this)
         DiskDialog = nullptr;
 }
@@ -123,6 +130,7 @@ void TDiskDialog::SetupWindow() {
 }
 
 void TDiskDialog::CleanupWindow(bool userPresent) {
+    FinishAdding();
     const std::string file = Player_.GetListFile();
     const FileWriteResult written = file.empty() ? FileWriteResult{true, {}} : WriteListFile();
     if (!written.ok) {

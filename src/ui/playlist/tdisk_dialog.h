@@ -7,7 +7,9 @@
 #include "ui/response_table.h"
 
 #include <QDialog>
+#include <QTimer>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,20 +82,42 @@ public:
     // ---- Adding files -----------------------------------------------------------------------
 
     // Adds the regular file at `path` (an existing one, not yet in the playlist) as a new entry
-    // named `initialName` and appends its row. A missing file, a folder or another file that is
-    // no regular file, and a path already in the playlist are ignored without a message. An
-    // existing file that no entry may name (platform/entry_file.h: a line feed, a carriage
-    // return or "','" in its path, a file of the kernel's own file systems) is refused too, and
-    // said: in the "Error" box "Could not load module. File is corrupt or not existent!" when
-    // WarnOnBadFile is set, else in one line on standard error that names the file and why.
+    // named `initialName` and appends its row. A missing file, another file that is no regular
+    // file, and a path already in the playlist are ignored without a message. An existing file
+    // that no entry may name (platform/entry_file.h: a line feed, a carriage return or "','" in
+    // its path, a file of the kernel's own file systems) is refused too, and said: in the
+    // "Error" box "Could not load module. File is corrupt or not existent!" when WarnOnBadFile
+    // is set, else in one line on standard error that names the file and why.
+    //
+    // A folder at `path` adds the module files under it instead (AddFolder). While files of a
+    // folder still wait to be added, a file is added after them, so files always come in the
+    // order they were asked for.
     void AddFileByPath(const std::string& path, std::string_view initialName);
     // Whether `path` names a regular file (links followed; no wildcards).
     static bool FileExists(const std::string& path);
-    // Adds the file at `path` as AddFileByPath does (unless it is in the playlist) and plays its
-    // entry as "&Play" does; nothing when the playlist holds no entry of that path afterwards.
+    // Adds the module files under the folder `folder` (platform/module_folder.h: every extension
+    // the sound library plays, in any letter case, subfolders too, in the byte order of their
+    // paths, hidden names and links to folders left out, at most kMaxFolderFiles files, the cut
+    // said in one line on standard error) as AddFileByPath adds each, named kNoTrackInfo. A
+    // folder that no entry under it may lie in (entry_file.h) is refused as such a file is.
+    //
+    // The folder is read at once under the wait cursor; the files are added in slices of a few
+    // milliseconds from the event loop, with the wait cursor shown until the last is in, so a
+    // large folder never freezes the window (IsAdding, FinishAdding). Returns the first file
+    // found; empty when there is none.
+    std::string AddFolder(const std::string& folder);
+    // Whether files of a folder are still waiting to be added.
+    bool IsAdding() const { return !Backlog_.empty(); }
+    // Adds every file still waiting, now.
+    void FinishAdding();
+    // Adds the file at `path` as AddFileByPath does (unless it is in the playlist), at once even
+    // while files of a folder wait, and plays its entry as "&Play" does; nothing when the
+    // playlist holds no entry of that path afterwards. A folder adds its files (AddFolder) and
+    // plays the first.
     void PlayFile(const std::string& path);
     // Adds the program's command-line files as full paths (CommandLinePaths: a relative name is
-    // joined to the current directory, and left out when that cannot be read).
+    // joined to the current directory, and left out when that cannot be read), folders expanded,
+    // and returns once all are in.
     void AddCommandLineFiles();
     // Adds dropped files (in the reverse of the drop's order).
     void AddDroppedFiles(const std::vector<std::string>& paths);
@@ -127,7 +151,21 @@ protected:
 private:
     static const ResponseRow<TDiskDialog> ResponseTable[];
 
+    // A file or folder waiting to be added.
+    struct PendingFile {
+        std::string path;
+        std::string initialName;
+    };
+
     void SetupColumns();
+    // The adding of one file that AddFileByPath describes, at once.
+    void AddEntryFile(const std::string& path, std::string_view initialName);
+    // Says that `path` is not added because of `reason` (see AddFileByPath).
+    void SayRefused(const std::string& path, const std::string& reason);
+    // Adds waiting files for a few milliseconds and schedules the next slice while any wait.
+    void AddSlice();
+    // Forgets the waiting files (the playlist is emptied).
+    void DropWaitingFiles();
     void PlayTarget();
     void ShowContextMenu(QPoint globalPos);
     // Writes the playlist file (making the program's data folder first when the file lies in
@@ -154,6 +192,11 @@ private:
     // Compared only, never followed: see the class comment.
     const lpDMM* MarkedEntry_ = nullptr;
     const lpDMM* TargetEntry_ = nullptr;
+    // Files of folders waiting to be added, in order, and what adds them.
+    std::deque<PendingFile> Backlog_;
+    QTimer NextSlice_;
+    bool AddingSlice_ = false;
+    bool WaitCursor_ = false;
 };
 
 // The one playlist dialog, or null.
