@@ -17,6 +17,7 @@ packages=(
   clang-format
   desktop-file-utils appstream playerctl
   dpkg-dev lintian
+  weston qt6-wayland
 )
 
 missing=()

@@ -12,6 +12,7 @@ TLowerFrameWindow::TLowerFrameWindow(QWidget* client, QWidget* owner)
 }
 
 void TLowerFrameWindow::showEvent(QShowEvent* event) {
-    SkipTaskbarAndPager(this);
+    if (isWindow()) // laid out inside the main frame, it has no window of its own
+        SkipTaskbarAndPager(this);
     QFrame::showEvent(event);
 }

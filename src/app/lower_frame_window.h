@@ -4,7 +4,8 @@
 
 // A caption-less window below the main frame that hosts one dialog: a frameless tool window
 // owned by the main frame, with a raised double border, no taskbar or pager entry, and not
-// movable or sizable by the user.
+// movable or sizable by the user. Where the main frame lays it out inside its own window, it is
+// a child widget there with the same border.
 //
 // Its height is its client's height plus the border and never changes. Its width and place
 // are set by the main frame, which docks it (TMainFrameWindow::PlaceChildFrames); the client

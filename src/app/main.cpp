@@ -1,4 +1,5 @@
 #include "app/exit_signals.h"
+#include "app/platform_choice.h"
 #include "app/tmain_app.h"
 #include "engine/lp_midas_player.h"
 #include "platform/binary_value_store.h"
@@ -10,14 +11,11 @@
 
 namespace {
 
-// The lower frames are docked by positioning top-level windows, which X11 allows and Wayland
-// does not: under a Wayland session with XWayland at hand, ask Qt for X11 unless the user
-// chose a platform.
-void PreferX11ForDocking() {
-    if (std::getenv("WAYLAND_DISPLAY") != nullptr && std::getenv("DISPLAY") != nullptr &&
-        std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
+// Asks Qt for the platform on which the lower frames can be placed (see ChooseWindowingPlatform).
+void AskForWindowingPlatform() {
+    if (const std::optional<std::string> platform = ChooseWindowingPlatform(
+            std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"), std::getenv("QT_QPA_PLATFORM")))
+        ::setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
 }
 
 // Runs before the shared libraries' initialisers (Qt's take a few milliseconds): from here on a
@@ -35,7 +33,7 @@ int main(int argc, char** argv) {
     // Before anything else: a termination signal from now on takes the orderly way out.
     InstallExitSignalHandlers();
     KeepCommandLine(argc, argv);
-    PreferX11ForDocking();
+    AskForWindowingPlatform();
     // The program turns SIGINT and SIGTERM into its orderly shutdown itself; SDL must not
     // take them over when the sound output starts.
     ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);

@@ -62,6 +62,7 @@ TMainFrameWindow::TMainFrameWindow(TMainDialog* client, lpMIDASPlayer& player,
         ContextMenu->addMenu(menu);
     }
 
+    Inside_ = LowerFramesInsideOn(QGuiApplication::platformName());
     // Elsewhere than on X11 the frame's position as Qt knows it is the real one.
     FollowsByQuery_ = QGuiApplication::platformName() == QLatin1String("xcb");
     // The main dialog's tick (100 ms) drives the check: no timer of its own wakes the program.
@@ -75,16 +76,34 @@ TMainFrameWindow::~TMainFrameWindow() {
         MainFrame = nullptr;
 }
 
+bool TMainFrameWindow::LowerFramesInsideOn(const QString& platformName) {
+    return platformName.startsWith(QLatin1String("wayland"));
+}
+
 void TMainFrameWindow::SetupWindow() {
     if (Client_ != nullptr)
         Client_->SetupWindow();
+    if (Inside_) {
+        // The main dialog and the lower frames, one below the other, in one central widget.
+        Column_ = new QWidget(this);
+        if (Client_ != nullptr) {
+            takeCentralWidget();
+            Client_->setParent(Column_);
+            Client_->move(0, 0);
+            Client_->show();
+        }
+        setCentralWidget(Column_);
+    }
 
     auto* diskDialog = new TDiskDialog(Player_, Config_);
     DiskFrame = new TDiskFrameWindow(diskDialog, this);
     auto* instrDialog = new TInstrDialog(Player_);
     InstrFrame = new TInstrFrameWindow(instrDialog, this);
-    for (QWidget* frame : {static_cast<QWidget*>(DiskFrame), static_cast<QWidget*>(InstrFrame)})
+    for (QWidget* frame : {static_cast<QWidget*>(DiskFrame), static_cast<QWidget*>(InstrFrame)}) {
         frame->setAttribute(Qt::WA_ShowWithoutActivating);
+        if (Inside_)
+            frame->setParent(Column_, Qt::Widget);
+    }
     diskDialog->SetupWindow();
     instrDialog->SetupWindow();
 
@@ -99,8 +118,12 @@ void TMainFrameWindow::SetupWindow() {
     }
     setMenuBar(bar);
 
-    const QSize client = Client_ != nullptr ? ClientSize(Client_) : QSize(0, 0);
-    setFixedSize(client.width(), client.height() + bar->sizeHint().height());
+    if (Inside_) {
+        LayOutInside();
+    } else {
+        const QSize client = Client_ != nullptr ? ClientSize(Client_) : QSize(0, 0);
+        setFixedSize(client.width(), client.height() + bar->sizeHint().height());
+    }
     PlaceOnScreen();
 }
 
@@ -109,7 +132,9 @@ void TMainFrameWindow::PlaceOnScreen() {
     if (display == nullptr)
         return;
     int groupHeight = kDecorationAllowance + height();
-    if (Config_.DiskVisible != 0 && DiskFrame != nullptr)
+    if (Inside_) {
+        // The lower frames are part of the window's height already.
+    } else if (Config_.DiskVisible != 0 && DiskFrame != nullptr)
         groupHeight += 2 + DiskFrame->FrameHeight();
     if (Config_.InstrVisible != 0 && InstrFrame != nullptr)
         groupHeight += 2 + InstrFrame->FrameHeight();
@@ -141,6 +166,10 @@ void TMainFrameWindow::PlaceChildFrames() {
         }
         return;
     }
+    if (Inside_) {
+        LayOutInside();
+        return;
+    }
     if (!isVisible())
         return;
 
@@ -164,6 +193,29 @@ void TMainFrameWindow::PlaceChildFrames() {
             InstrFrame->hide();
         }
     }
+}
+
+void TMainFrameWindow::LayOutInside() {
+    if (Column_ == nullptr)
+        return; // before SetupWindow
+    const QSize client = Client_ != nullptr ? ClientSize(Client_) : QSize(0, 0);
+    int bottom = client.height();
+    const auto place = [&](TLowerFrameWindow* frame, std::int32_t visible) {
+        if (frame == nullptr)
+            return;
+        if (visible == 0) {
+            frame->hide();
+            return;
+        }
+        frame->setGeometry(0, bottom + 2, client.width(), frame->FrameHeight());
+        frame->show();
+        bottom += 2 + frame->FrameHeight();
+    };
+    place(DiskFrame, Config_.DiskVisible);
+    place(InstrFrame, Config_.InstrVisible);
+    Column_->setFixedSize(client.width(), bottom);
+    const int bar = menuWidget() != nullptr ? menuWidget()->sizeHint().height() : 0;
+    setFixedSize(client.width(), bottom + bar);
 }
 
 void TMainFrameWindow::ShowApp() {
@@ -226,7 +278,7 @@ void TMainFrameWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    if (isMinimized()) {
+    if (isMinimized() && !Inside_) {
         // Owned windows go with their owner, whether or not the owner stays on the taskbar.
         if (DiskFrame != nullptr)
             DiskFrame->hide();

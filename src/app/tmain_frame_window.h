@@ -21,10 +21,12 @@ struct TBinaryConfig;
 //
 // It owns the two lower frames (playlist and instruments), docks them 2 pixels below its outer
 // frame at its width, follows every move of its own, shows or hides them by DiskVisible and
-// InstrVisible, and hides itself on minimise when MinimizeToTray is set and a tray is there
-// (and shows itself minimised again should that tray go away).
-// Menu commands go to MainDialog->Command(id). Closing the frame ends the event loop with exit
-// code 0, as "E&xit" does; the program's shutdown follows. It serves the main dialog as its
+// InstrVisible. Where the program cannot place its own windows (Wayland) the lower frames are
+// laid out inside the frame's window instead, 2 pixels below the main dialog at its width, and
+// showing or hiding one grows or shrinks the window. It and hides itself on minimise when
+// MinimizeToTray is set and a tray is there (and shows itself minimised again should that tray go
+// away). Menu commands go to MainDialog->Command(id). Closing the frame ends the event loop with
+// exit code 0, as "E&xit" does; the program's shutdown follows. It serves the main dialog as its
 // TMainFrame. User-interface thread only.
 class TMainFrameWindow : public QMainWindow, public TMainFrame {
     Q_OBJECT
@@ -38,6 +40,13 @@ public:
     // The tray icon whose availability decides whether minimising hides the frame. Without
     // one (or while the desktop offers no tray) the frame minimises normally.
     void SetTrayIcon(TrayIcon* tray) { Tray_ = tray; }
+
+    // Whether the lower frames are laid out inside this window (the default on Wayland). Must be
+    // set before SetupWindow.
+    void SetLowerFramesInside(bool inside) { Inside_ = inside; }
+    bool LowerFramesInside() const { return Inside_; }
+    // Whether a session on the platform `platformName` lays the lower frames out inside.
+    static bool LowerFramesInsideOn(const QString& platformName);
 
     // Runs the client's set-up, creates the lower frames and their dialogs, places them and
     // assigns the menu bar, in that order; then gives the frame its first place on the screen.
@@ -78,6 +87,8 @@ private:
     // frame by itself may put it where the lower frames fall off the screen's edge).
     void PlaceOnScreen();
     // The outer frame's geometry where it really is right now (see ClientScreenPosition).
+    // PlaceChildFrames for lower frames inside the window.
+    void LayOutInside();
     QRect OuterGeometry() const;
     // The outer geometry for the client area's screen position `client` (Qt's idea without).
     QRect OuterGeometryAt(std::optional<QPoint> client) const;
@@ -93,6 +104,8 @@ private:
     TrayIcon* Tray_ = nullptr;
     std::array<QMenu*, 4> BarPopups_{};
     bool FollowsByQuery_ = false;
+    bool Inside_ = false;
+    QWidget* Column_ = nullptr;    // the central widget when the lower frames are inside
     ClientPositionQuery Position_; // asked on every tick, answered by the next
     QRect DockedTo_;               // the outer geometry the lower frames were last placed for
     bool HiddenInTray_ = false;    // hidden by minimising to the tray, not shown since

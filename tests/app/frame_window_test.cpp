@@ -1,6 +1,7 @@
 // The main frame with its lower frames (docking, minimising, menus), the instruments dialog and
 // the Qt tray adapter, on the offscreen platform with a recording sound library.
 
+#include "app/platform_choice.h"
 #include "app/qt_tray_icon.h"
 #include "app/tdisk_frame_window.h"
 #include "app/tinstr_frame_window.h"
@@ -50,9 +51,11 @@ struct Shell {
         tray.Available = trayAvailable;
     }
 
-    TMainFrameWindow& Show() {
+    // `inside`: the lower frames are laid out inside the frame's window, as on Wayland.
+    TMainFrameWindow& Show(bool inside = false) {
         auto* dialog = new TMainDialog(player, config, tray);
         frame = std::make_unique<TMainFrameWindow>(dialog, player, config);
+        frame->SetLowerFramesInside(inside);
         frame->SetTrayIcon(&tray);
         frame->SetupWindow();
         frame->show();
@@ -113,6 +116,10 @@ private Q_SLOTS:
     void DocksLowerFrames_data();
     void DocksLowerFrames();
     void FollowsMoves();
+    void LowerFramesInsideTheWindow_data();
+    void LowerFramesInsideTheWindow();
+    void WindowingPlatform_data();
+    void WindowingPlatform();
     void Minimise_data();
     void Minimise();
     void MenusHoldTheFourPopupsAndRouteToTheDialog_data();
@@ -190,6 +197,73 @@ void FrameWindowTest::DocksLowerFrames() {
         const int top = disk != 0 ? frame.DiskFrame->frameGeometry().bottom() + 3 : below;
         QCOMPARE(frame.InstrFrame->frameGeometry(), Docked(main, top, frame.InstrFrame->height()));
     }
+}
+
+void FrameWindowTest::LowerFramesInsideTheWindow_data() {
+    DocksLowerFrames_data();
+}
+
+// Where top-level windows cannot be placed, the lower frames sit inside the frame's window, 2
+// pixels below the main dialog at its width, and the window grows and shrinks with them.
+void FrameWindowTest::LowerFramesInsideTheWindow() {
+    QFETCH(int, disk);
+    QFETCH(int, instr);
+    Shell shell;
+    TMainFrameWindow& frame = shell.Show(true);
+    QVERIFY(!frame.DiskFrame->isWindow() && !frame.InstrFrame->isWindow());
+    shell.config.DiskVisible = disk;
+    shell.config.InstrVisible = instr;
+    frame.PlaceChildFrames();
+
+    const QRect dialog(MainDialog->mapTo(&frame, QPoint(0, 0)), MainDialog->size());
+    int bottom = dialog.bottom();
+    for (const auto& [lower, shown] : {std::pair<QWidget*, int>{frame.DiskFrame, disk},
+                                       std::pair<QWidget*, int>{frame.InstrFrame, instr}}) {
+        QCOMPARE(lower->isVisible(), shown != 0);
+        if (shown == 0)
+            continue;
+        const QRect placed(lower->mapTo(&frame, QPoint(0, 0)), lower->size());
+        QCOMPARE(placed, QRect(dialog.x(), bottom + 3, dialog.width(), lower->height()));
+        bottom = placed.bottom();
+    }
+    QCOMPARE(frame.size(), QSize(dialog.width(), bottom + 1));
+    QCOMPARE(frame.minimumSize(), frame.maximumSize());
+}
+
+void FrameWindowTest::WindowingPlatform_data() {
+    QTest::addColumn<QByteArray>("wayland"); // "-": unset
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("chosen"); // "-": Qt's own choice
+    QTest::newRow("X11 session") << QByteArray("-") << QByteArray(":0") << QByteArray("-")
+                                 << QByteArray("-");
+    QTest::newRow("Wayland with XWayland")
+        << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("-") << QByteArray("xcb");
+    QTest::newRow("Wayland alone")
+        << QByteArray("wayland-0") << QByteArray("-") << QByteArray("-") << QByteArray("wayland");
+    QTest::newRow("empty DISPLAY")
+        << QByteArray("wayland-0") << QByteArray("") << QByteArray("-") << QByteArray("wayland");
+    QTest::newRow("the user's choice wins")
+        << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("wayland") << QByteArray("-");
+    QTest::newRow("the user's choice wins alone")
+        << QByteArray("wayland-0") << QByteArray("-") << QByteArray("offscreen") << QByteArray("-");
+    QTest::newRow("no session") << QByteArray("-") << QByteArray("-") << QByteArray("-")
+                                << QByteArray("-");
+}
+
+void FrameWindowTest::WindowingPlatform() {
+    QFETCH(QByteArray, wayland);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, chosen);
+    const auto value = [](const QByteArray& text) {
+        return text == "-" ? nullptr : text.constData();
+    };
+    const std::optional<std::string> choice =
+        ChooseWindowingPlatform(value(wayland), value(display), value(platform));
+    QCOMPARE(choice.value_or("-"), chosen.toStdString());
+    QCOMPARE(TMainFrameWindow::LowerFramesInsideOn(QStringLiteral("wayland")), true);
+    QCOMPARE(TMainFrameWindow::LowerFramesInsideOn(QStringLiteral("xcb")), false);
 }
 
 void FrameWindowTest::FollowsMoves() {
