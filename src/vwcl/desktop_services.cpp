@@ -1,10 +1,13 @@
 #include "vwcl/desktop_services.h"
 
+#include "vwcl/browser_variable.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
@@ -85,6 +88,16 @@ bool XdgDesktopServices::StartDetached(const std::string& program,
 bool XdgDesktopServices::OpenFile(const std::string& path) {
     return QDesktopServices::openUrl(
         QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+}
+
+std::vector<std::string> XdgDesktopServices::BrowserCommand(const std::string& address) {
+    const QByteArray list = qgetenv("BROWSER");
+    return BrowserVariableCommand(list.toStdString(), address, [](const std::string& program) {
+        const QString name = QFile::decodeName(QByteArray::fromStdString(program));
+        if (name.contains(QLatin1Char('/')))
+            return QFileInfo(name).isExecutable() && QFileInfo(name).isFile();
+        return !QStandardPaths::findExecutable(name).isEmpty();
+    });
 }
 
 TDesktopServices& SystemDesktopServices() {

@@ -23,6 +23,9 @@ public:
     // Opens the local file `path` with the desktop's default application for its type. True
     // when the desktop took it over.
     virtual bool OpenFile(const std::string& path) = 0;
+    // The command line that opens `address` by the BROWSER variable (see
+    // BrowserVariableCommand); empty when it is unset or names no existing program.
+    virtual std::vector<std::string> BrowserCommand(const std::string& address) = 0;
 };
 
 // The services of the freedesktop.org desktop: `xdg-mime query default` (stopped after a time
@@ -39,6 +42,7 @@ public:
     bool StartDetached(const std::string& program,
                        const std::vector<std::string>& arguments) override;
     bool OpenFile(const std::string& path) override;
+    std::vector<std::string> BrowserCommand(const std::string& address) override;
 
 private:
     std::string MimeTool_;

@@ -19,8 +19,15 @@ int VWebHyperLink::OpenURL(const std::string& lpszURL, bool tryOther) {
     if (DdeOpenURL(lpszURL, kServiceExplorer, tryOther) == kOpened)
         return kOpened;
     std::string browser;
-    if (!FindBrowser(browser))
-        return kNoBrowser;
+    if (!FindBrowser(browser)) {
+        // No handler for web pages: plain window-manager desktops name their browser in BROWSER.
+        std::vector<std::string> command = Desktop_.BrowserCommand(lpszURL);
+        if (command.empty())
+            return kNoBrowser;
+        const std::string program = command.front();
+        command.erase(command.begin());
+        return Desktop_.StartDetached(program, command) ? kOpened : kStartFailed;
+    }
     return Desktop_.StartDetached(kOpener, {lpszURL}) ? kOpened : kStartFailed;
 }
 

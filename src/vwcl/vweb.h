@@ -9,8 +9,9 @@ class TDesktopServices;
 //
 // The desktop has no browser conversation to join, so the conversation step always reports that
 // none could be set up; the address then goes to `xdg-open`, provided the desktop names an
-// installed application for web pages (text/html). Nothing is shown to the user and no file is
-// created. User-interface thread only.
+// installed application for web pages (text/html), or else to the first existing program of the
+// BROWSER variable. Nothing is shown to the user and no file is created. User-interface thread
+// only.
 class VWebHyperLink {
 public:
     // The results of OpenURL and DdeOpenURL.
@@ -25,7 +26,8 @@ public:
 
     // Opens the non-empty address `lpszURL`: first through a conversation with a running
     // browser (with `tryOther`, through both browser services), otherwise by starting the
-    // opener with the address. Returns kOpened, kStartFailed or kNoBrowser.
+    // opener with the address, or, where the desktop names no browser, the BROWSER variable's
+    // program. Returns kOpened, kStartFailed or kNoBrowser.
     int OpenURL(const std::string& lpszURL, bool tryOther);
     // The conversation step: asks a running browser offering the service `lpszServiceName` to
     // open `lpszURL` (with `tryOther`, the other service too). The desktop offers no such

@@ -20,10 +20,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -76,6 +78,10 @@ private Q_SLOTS:
     void helpPageLookup();
     void helpCommandOpensThePageInTheCurrentDirectory();
     void shippedHelpPageIsFound();
+    void browserVariable_data();
+    void browserVariable();
+    void browserVariableOpensLinkAndHelpWithoutAHandler_data();
+    void browserVariableOpensLinkAndHelpWithoutAHandler();
 };
 
 void AboutBoxTest::aboutBoxTexts() {
@@ -379,6 +385,72 @@ void AboutBoxTest::helpCommandOpensThePageInTheCurrentDirectory() {
 
     QVERIFY(rig.Dialog->Command(cmd::HelpTopics));
     QVERIFY(desktop.Opened == std::vector<std::string>{(folder.Path / kHelpFile).string()});
+}
+
+void AboutBoxTest::browserVariable_data() {
+    QTest::addColumn<QString>("browser"); // the BROWSER variable
+    QTest::addColumn<QStringList>("command");
+    const QString a = QStringLiteral("https://example.org/x?a=%41");
+    QTest::newRow("unset") << QString() << QStringList();
+    QTest::newRow("one program") << QStringLiteral("firefox") << QStringList{"firefox", a};
+    QTest::newRow("first that exists")
+        << QStringLiteral("missing:/usr/bin/missing:lynx") << QStringList{"lynx", a};
+    QTest::newRow("arguments and %s")
+        << QStringLiteral("missing:w3m -o x=%% %s -y") << QStringList{"w3m", "-o", "x=%", a, "-y"};
+    QTest::newRow("empty entries") << QStringLiteral("::  :lynx") << QStringList{"lynx", a};
+    QTest::newRow("none exists") << QStringLiteral("missing:other") << QStringList();
+}
+
+void AboutBoxTest::browserVariable() {
+    QFETCH(QString, browser);
+    QFETCH(QStringList, command);
+    const std::set<std::string> programs{"firefox", "lynx", "w3m"};
+    const std::vector<std::string> got = BrowserVariableCommand(
+        browser.toStdString(), "https://example.org/x?a=%41",
+        [&](const std::string& program) { return programs.count(program) != 0; });
+    QStringList gotList;
+    for (const std::string& word : got)
+        gotList << QString::fromStdString(word);
+    QCOMPARE(gotList, command);
+}
+
+void AboutBoxTest::browserVariableOpensLinkAndHelpWithoutAHandler_data() {
+    QTest::addColumn<bool>("handler"); // the desktop names an installed browser for web pages
+    QTest::newRow("no handler: BROWSER") << false;
+    QTest::newRow("a handler: the desktop's way") << true;
+}
+
+// A plain window manager names no handler for web pages but sets BROWSER: the help page and the
+// web link open there instead of failing.
+void AboutBoxTest::browserVariableOpensLinkAndHelpWithoutAHandler() {
+    QFETCH(bool, handler);
+    TempFolder folder;
+    WriteFileInFolders(folder.Path / kHelpFile, "<html></html>");
+    CurrentDirectory current(folder.Path);
+    FakeDesktopServices desktop;
+    desktop.Browser = "missing-browser:links2 -g";
+    desktop.Programs = {"links2"};
+    if (handler)
+        desktop.InstallBrowser();
+
+    VWebHyperLink link(desktop);
+    QCOMPARE(link.OpenURL(kWebAddress, true), VWebHyperLink::kOpened);
+    QWidget owner;
+    ShowHelp(&owner, desktop, QString::fromStdString((folder.Path / "data").string()));
+
+    const std::string page =
+        QUrl::fromLocalFile(QString::fromStdString((folder.Path / kHelpFile).string()))
+            .toEncoded()
+            .toStdString();
+    if (handler) {
+        QVERIFY(desktop.Started ==
+                (std::vector<std::vector<std::string>>{{"xdg-open", kWebAddress}}));
+        QVERIFY(desktop.Opened == std::vector<std::string>{(folder.Path / kHelpFile).string()});
+    } else {
+        QVERIFY(desktop.Started == (std::vector<std::vector<std::string>>{
+                                       {"links2", "-g", kWebAddress}, {"links2", "-g", page}}));
+        QVERIFY(desktop.Opened.empty());
+    }
 }
 
 void AboutBoxTest::shippedHelpPageIsFound() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vwcl/browser_variable.h"
 #include "vwcl/desktop_services.h"
 
 #include <set>
@@ -18,6 +19,10 @@ public:
     // Whether StartDetached and OpenFile succeed.
     bool StartSucceeds = true;
     bool OpenSucceeds = true;
+
+    // The BROWSER variable's value, and the programs that exist for it.
+    std::string Browser;
+    std::set<std::string> Programs;
 
     // Every program started, with its arguments; every file opened.
     std::vector<std::vector<std::string>> Started;
@@ -48,5 +53,10 @@ public:
     bool OpenFile(const std::string& path) override {
         Opened.push_back(path);
         return OpenSucceeds;
+    }
+    std::vector<std::string> BrowserCommand(const std::string& address) override {
+        return BrowserVariableCommand(Browser, address, [this](const std::string& program) {
+            return Programs.count(program) != 0;
+        });
     }
 };

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 QString FindHelpFile(const QString& dataFolder) {
     const QString local = QString::fromLatin1(kHelpFile);
@@ -23,6 +24,19 @@ void ShowHelp(QWidget* owner, TDesktopServices& desktop, const QString& dataFold
             owner,
             QStringLiteral("The help file %1 was not found.").arg(QString::fromLatin1(kHelpFile)));
         return;
+    }
+    // Where the desktop names no handler for web pages, a plain window-manager desktop may name
+    // its browser in BROWSER.
+    const std::string address = QUrl::fromLocalFile(path).toEncoded().toStdString();
+    std::vector<std::string> browser = desktop.BrowserCommand(address);
+    if (!browser.empty()) {
+        const std::string handler = desktop.DefaultApplication("text/html");
+        if (handler.empty() || !desktop.ApplicationExists(handler)) {
+            const std::string program = browser.front();
+            browser.erase(browser.begin());
+            desktop.StartDetached(program, browser);
+            return;
+        }
     }
     desktop.OpenFile(QFile::encodeName(path).toStdString());
 }
