@@ -9,13 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <ostream>
 
 #include <libopenmpt/libopenmpt.hpp>
 
 #include "platform/code_page.h"
 #include "platform/whole_file.h"
+#include "sound/guarded.h"
 #include "sound/module_header.h"
 
 struct OpenMptSoundLibrary::LoadedModule {
@@ -25,22 +25,16 @@ struct OpenMptSoundLibrary::LoadedModule {
 };
 
 struct OpenMptSoundLibrary::Play {
-    explicit Play(const std::string& bytes)
-        : Module(bytes.data(), bytes.size(), Log, {{"play.at_end", "stop"}}) {}
+    explicit Play(const std::string& bytes) : Song(bytes) {}
 
     MIDASmodulePlayHandle Handle = 0;
     double SongSeconds = 0;
-    std::ostream Log{nullptr}; // libopenmpt keeps a reference: it must outlive Module
-    openmpt::module Module;
-    std::int32_t Restart = 0;
-    bool Loop = true;
+    ModulePlay Song;
     int Volume = 64;
     // Whether the caller has set a volume that this play may use. Until then the play holds its
     // first buffer (silence, the song not moving on), so it is never heard louder than asked.
     bool VolumeKnown = false;
     bool Held = false;
-    int EmptyReads = 0;
-    bool Ended = false;
 };
 
 namespace {
@@ -80,6 +74,9 @@ std::optional<ModuleHeaderText> ReadHeaderText(const openmpt::module& module,
 } // namespace
 
 OpenMptSoundLibrary::OpenMptSoundLibrary() = default;
+
+OpenMptSoundLibrary::OpenMptSoundLibrary(ModulePlay::RenderHook renderHook)
+    : RenderHook(std::move(renderHook)) {}
 
 OpenMptSoundLibrary::~OpenMptSoundLibrary() {
     std::lock_guard api(Api);
@@ -165,13 +162,16 @@ bool OpenMptSoundLibrary::MIDASsuspend() {
 
 bool OpenMptSoundLibrary::MIDASresume() {
     std::lock_guard api(Api);
+    return Guarded([this] { return ResumeLocked(); }, false);
+}
+
+bool OpenMptSoundLibrary::ResumeLocked() {
     Suspended = false;
     if (Device != 0) {
         std::optional<OutputFormat> current;
         {
             std::lock_guard audio(Audio);
-            if (Output)
-                current = Output->Format();
+            current = Output;
         }
         const bool sameDevice = current && current->rate == Requested.rate &&
                                 current->channels == Requested.channels &&
@@ -180,8 +180,10 @@ bool OpenMptSoundLibrary::MIDASresume() {
             CloseDevice();
         } else {
             std::lock_guard audio(Audio);
-            if (current->filterMode != Requested.filterMode)
-                Output.emplace(Requested);
+            if (current->filterMode != Requested.filterMode) {
+                Output = Requested;
+                ApplyOutput();
+            }
         }
     }
     if (Device != 0) {
@@ -193,54 +195,52 @@ bool OpenMptSoundLibrary::MIDASresume() {
 
 MIDASmodule OpenMptSoundLibrary::MIDASloadModule(const std::string& fileName) {
     std::lock_guard api(Api);
-    try {
-        WholeFile file = ReadWholeFile(fileName, kMaxModuleFileBytes);
-        if (!file.Ok())
-            return 0;
-        auto loaded = std::make_shared<LoadedModule>();
-        loaded->bytes = std::move(file.bytes);
-        {
-            std::ostream quiet(nullptr);
-            const openmpt::module module(
-                loaded->bytes.data(), loaded->bytes.size(), quiet,
-                {{"load.skip_samples", "1"}, {"load.skip_subsongs_init", "1"}});
-            MIDASmoduleInfo& info = loaded->info;
-            info.songLength = NonNegative(module.get_num_orders());
-            info.numPatterns = NonNegative(module.get_num_patterns());
-            info.numChannels = NonNegative(module.get_num_channels());
-            const bool instruments = module.get_num_instruments() > 0;
-            info.numInstruments =
-                NonNegative(instruments ? module.get_num_instruments() : module.get_num_samples());
+    return Guarded(
+        [&]() -> MIDASmodule {
+            WholeFile file = ReadWholeFile(fileName, kMaxModuleFileBytes);
+            if (!file.Ok())
+                return 0;
+            auto loaded = std::make_shared<LoadedModule>();
+            loaded->bytes = std::move(file.bytes);
+            {
+                std::ostream quiet(nullptr);
+                const openmpt::module module(
+                    loaded->bytes.data(), loaded->bytes.size(), quiet,
+                    {{"load.skip_samples", "1"}, {"load.skip_subsongs_init", "1"}});
+                MIDASmoduleInfo& info = loaded->info;
+                info.songLength = NonNegative(module.get_num_orders());
+                info.numPatterns = NonNegative(module.get_num_patterns());
+                info.numChannels = NonNegative(module.get_num_channels());
+                const bool instruments = module.get_num_instruments() > 0;
+                info.numInstruments = NonNegative(instruments ? module.get_num_instruments()
+                                                              : module.get_num_samples());
 
-            const auto header = ReadHeaderText(module, loaded->bytes);
-            CopyName(header ? header->title : CharToOem(module.get_metadata("title")),
-                     info.songName);
-            if (header)
-                loaded->names = header->names;
-            loaded->names.resize(info.numInstruments);
-            if (!header || header->names.size() < info.numInstruments) {
-                const std::vector<std::string> mapped =
-                    instruments ? module.get_instrument_names() : module.get_sample_names();
-                const std::size_t raw = header ? header->names.size() : 0;
-                for (std::size_t i = raw; i < info.numInstruments && i < mapped.size(); ++i) {
-                    loaded->names[i] = CharToOem(mapped[i]);
+                const auto header = ReadHeaderText(module, loaded->bytes);
+                CopyName(header ? header->title : CharToOem(module.get_metadata("title")),
+                         info.songName);
+                if (header)
+                    loaded->names = header->names;
+                loaded->names.resize(info.numInstruments);
+                if (!header || header->names.size() < info.numInstruments) {
+                    const std::vector<std::string> mapped =
+                        instruments ? module.get_instrument_names() : module.get_sample_names();
+                    const std::size_t raw = header ? header->names.size() : 0;
+                    for (std::size_t i = raw; i < info.numInstruments && i < mapped.size(); ++i) {
+                        loaded->names[i] = CharToOem(mapped[i]);
+                    }
                 }
             }
-        }
-        if (NextModule == 0)
-            NextModule = 1;
-        while (Modules.contains(NextModule)) {
-            if (++NextModule == 0)
+            if (NextModule == 0)
                 NextModule = 1;
-        }
-        const MIDASmodule handle = NextModule++;
-        Modules.emplace(handle, std::move(loaded));
-        return handle;
-    } catch (const openmpt::exception&) {
-        return 0;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+            while (Modules.contains(NextModule)) {
+                if (++NextModule == 0)
+                    NextModule = 1;
+            }
+            const MIDASmodule handle = NextModule++;
+            Modules.emplace(handle, std::move(loaded));
+            return handle;
+        },
+        MIDASmodule{0});
 }
 
 bool OpenMptSoundLibrary::MIDASgetModuleInfo(MIDASmodule module, MIDASmoduleInfo* info) {
@@ -290,19 +290,19 @@ MIDASmodulePlayHandle OpenMptSoundLibrary::MIDASplayModuleSection(MIDASmodule mo
         return 0;
 
     // Building the play instance is a full load: done without any lock held.
-    std::unique_ptr<Play> play;
-    try {
-        play = std::make_unique<Play>(loaded->bytes);
-        play->Module.set_repeat_count(0);
-        play->SongSeconds = play->Module.get_duration_seconds();
-        play->Module.set_position_order_row(static_cast<std::int32_t>(startPos), 0);
-    } catch (const openmpt::exception&) {
+    std::unique_ptr<Play> play = Guarded(
+        [&] {
+            auto built = std::make_unique<Play>(loaded->bytes);
+            built->SongSeconds = built->Song.SongSeconds();
+            built->Song.SetPosition(static_cast<int>(startPos));
+            built->Song.SetRenderHook(RenderHook);
+            return built;
+        },
+        nullptr);
+    if (!play)
         return 0;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    play->Restart = static_cast<std::int32_t>(restartPos < length ? restartPos : 0);
-    play->Loop = loopSong;
+    play->Song.SetEndRule(static_cast<int>(restartPos < length ? restartPos : 0),
+                          loopSong ? std::nullopt : std::optional<std::uint32_t>(0));
 
     std::lock_guard api(Api);
     if (Closings != closings)
@@ -316,7 +316,7 @@ MIDASmodulePlayHandle OpenMptSoundLibrary::MIDASplayModuleSection(MIDASmodule mo
     const MIDASmodulePlayHandle handle = NextPlay++;
     play->Handle = handle;
     InstallPlay(std::move(play));
-    if (Device == 0 && !Suspended && !OpenDevice()) {
+    if (Device == 0 && !Suspended && !Guarded([this] { return OpenDevice(); }, false)) {
         InstallPlay(nullptr);
         return 0;
     }
@@ -336,17 +336,9 @@ bool OpenMptSoundLibrary::MIDASsetPosition(MIDASmodulePlayHandle playHandle, int
     if (playHandle == 0 || playHandle != CurrentPlay)
         return false;
     std::lock_guard audio(Audio);
-    if (!Playing || newPosition < 0 || newPosition >= Playing->Module.get_num_orders()) {
+    if (!Playing || !Guarded([&] { return Playing->Song.SetPosition(newPosition); }, false))
         return false;
-    }
-    try {
-        Playing->Module.set_position_order_row(newPosition, 0);
-    } catch (const openmpt::exception&) {
-        return false;
-    }
-    Playing->EmptyReads = 0;
-    Playing->Ended = false;
-    PublishStatus(*Playing, Loops.load(std::memory_order_relaxed));
+    PublishStatus(Playing->Song);
     return true;
 }
 
@@ -396,52 +388,50 @@ int OpenMptSoundLibrary::SeekToEntryAt(MIDASmodulePlayHandle playHandle, double 
     std::lock_guard audio(Audio);
     if (!Playing)
         return -1;
-    try {
-        Playing->Module.set_position_seconds(seconds);
-        const std::int32_t entry = Playing->Module.get_current_order();
-        if (entry < 0 || entry >= Playing->Module.get_num_orders())
-            return -1;
-        Playing->Module.set_position_order_row(entry, 0);
-        Playing->EmptyReads = 0;
-        Playing->Ended = false;
-        PublishStatus(*Playing, Loops.load(std::memory_order_relaxed));
-        return entry;
-    } catch (const openmpt::exception&) {
-        return -1;
-    }
+    const int entry = Guarded([&] { return Playing->Song.SeekToEntryAt(seconds); }, -1);
+    if (entry >= 0)
+        PublishStatus(Playing->Song);
+    return entry;
 }
 
 bool OpenMptSoundLibrary::ReadSongName(const std::string& fileName, char (&songName)[32]) {
-    try {
-        const WholeFile file = ReadWholeFile(fileName, kMaxModuleFileBytes);
-        if (!file.Ok())
-            return false;
-        std::ostream quiet(nullptr);
-        const openmpt::module module(file.bytes.data(), file.bytes.size(), quiet,
-                                     {{"load.skip_samples", "1"},
-                                      {"load.skip_subsongs_init", "1"},
-                                      {"load.skip_patterns", "1"}});
-        const auto header = ReadHeaderText(module, file.bytes);
-        CopyName(header ? header->title : CharToOem(module.get_metadata("title")), songName);
-        return true;
-    } catch (const openmpt::exception&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    return Guarded(
+        [&] {
+            const WholeFile file = ReadWholeFile(fileName, kMaxModuleFileBytes);
+            if (!file.Ok())
+                return false;
+            std::ostream quiet(nullptr);
+            const openmpt::module module(file.bytes.data(), file.bytes.size(), quiet,
+                                         {{"load.skip_samples", "1"},
+                                          {"load.skip_subsongs_init", "1"},
+                                          {"load.skip_patterns", "1"}});
+            const auto header = ReadHeaderText(module, file.bytes);
+            CopyName(header ? header->title : CharToOem(module.get_metadata("title")), songName);
+            return true;
+        },
+        false);
 }
 
 std::string OpenMptSoundLibrary::MIDASgetVersionString() {
-    const std::uint32_t openmpt = openmpt::get_library_version();
-    return "1.1 (libopenmpt " + std::to_string(openmpt >> 24) + "." +
-           std::to_string((openmpt >> 16) & 0xFF) + "." + std::to_string(openmpt & 0xFFFF) + ")";
+    return Guarded(
+        [] {
+            const std::uint32_t openmpt = openmpt::get_library_version();
+            return "1.1 (libopenmpt " + std::to_string(openmpt >> 24) + "." +
+                   std::to_string((openmpt >> 16) & 0xFF) + "." + std::to_string(openmpt & 0xFFFF) +
+                   ")";
+        },
+        std::string());
 }
 
 std::string OpenMptSoundLibrary::GetOutputVersionString() {
-    SDL_version sdl{};
-    SDL_GetVersion(&sdl);
-    return "SDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
-           std::to_string(sdl.patch);
+    return Guarded(
+        [] {
+            SDL_version sdl{};
+            SDL_GetVersion(&sdl);
+            return "SDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
+                   std::to_string(sdl.patch);
+        },
+        std::string());
 }
 
 void OpenMptSoundLibrary::InstallPlay(std::unique_ptr<Play> play) {
@@ -451,21 +441,29 @@ void OpenMptSoundLibrary::InstallPlay(std::unique_ptr<Play> play) {
         std::lock_guard audio(Audio);
         std::swap(Playing, play);
         if (Playing) {
-            PublishStatus(*Playing, 0);
-            if (Output)
-                Output->Reset();
+            PublishStatus(Playing->Song);
+            ApplyOutput();
         }
     }
     // `play` now holds the previous play, destroyed here with the audio mutex free.
 }
 
-void OpenMptSoundLibrary::PublishStatus(const Play& play, std::uint32_t loops) {
-    Position.store(PackPosition(NonNegative(play.Module.get_current_order()),
-                                NonNegative(play.Module.get_current_pattern()),
-                                NonNegative(play.Module.get_current_row())),
-                   std::memory_order_release);
-    Seconds.store(play.Module.get_position_seconds(), std::memory_order_release);
-    Loops.store(loops, std::memory_order_release);
+void OpenMptSoundLibrary::PublishStatus(const ModulePlay& song) {
+    Guarded(
+        [&] {
+            const PlayStatus status = song.Status();
+            Position.store(PackPosition(status.order, status.pattern, status.row),
+                           std::memory_order_release);
+            Seconds.store(status.seconds, std::memory_order_release);
+            Loops.store(status.loops, std::memory_order_release);
+            return true;
+        },
+        false);
+}
+
+void OpenMptSoundLibrary::ApplyOutput() {
+    if (Playing && Output)
+        Playing->Song.SetOutput(*Output);
 }
 
 bool OpenMptSoundLibrary::StartAudioSubsystem() {
@@ -478,7 +476,8 @@ bool OpenMptSoundLibrary::OpenDevice() {
     const OutputFormat format = Requested;
     {
         std::lock_guard audio(Audio);
-        Output.emplace(format);
+        Output = format;
+        ApplyOutput();
     }
     SDL_AudioSpec want{};
     want.freq = format.rate;
@@ -534,38 +533,17 @@ void OpenMptSoundLibrary::FillAudio(std::uint8_t* stream, int length) {
         std::memset(stream, 0, bytes);
         return;
     }
-    const std::size_t frameBytes = Output->Format().BytesPerFrame();
+    const std::size_t frameBytes = Output->BytesPerFrame();
     const std::size_t frames = bytes / frameBytes;
     std::size_t done = 0;
     if (Playing && !Playing->VolumeKnown && !Playing->Held) {
         Playing->Held = true;
-    } else if (Playing && !Playing->Ended) {
-        Play& play = *Playing;
-        std::uint32_t loops = Loops.load(std::memory_order_relaxed); // only we write it now
-        Output->SetVolume(play.Volume);
-        try {
-            while (done < frames) {
-                const std::size_t got =
-                    Output->Render(play.Module, frames - done, stream + done * frameBytes);
-                done += got;
-                if (done == frames) {
-                    play.EmptyReads = 0;
-                    break;
-                }
-                // The song ended inside this buffer.
-                play.EmptyReads = got == 0 ? play.EmptyReads + 1 : 0;
-                ++loops;
-                if (play.EmptyReads >= 2 || !play.Loop) {
-                    play.Ended = true;
-                    break;
-                }
-                play.Module.set_position_order_row(play.Restart, 0);
-            }
-        } catch (const openmpt::exception&) {
-            play.Ended = true;
-        }
-        PublishStatus(play, loops);
+    } else if (Playing && !Playing->Song.Ended()) {
+        ModulePlay& song = Playing->Song;
+        song.SetVolume(Playing->Volume);
+        // A render that fails has ended the play: the buffer is silence.
+        done = Guarded([&] { return song.Render(frames, stream); }, std::size_t{0});
+        PublishStatus(song);
     }
-    std::memset(stream + done * frameBytes, Output->Format().eightBit ? 0x80 : 0,
-                bytes - done * frameBytes);
+    std::memset(stream + done * frameBytes, Output->eightBit ? 0x80 : 0, bytes - done * frameBytes);
 }

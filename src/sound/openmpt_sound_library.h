@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sound/module_play.h"
 #include "sound/render_path.h"
 #include "sound/sound_library.h"
 
@@ -33,6 +34,10 @@ inline constexpr std::size_t kMaxModuleFileBytes = 128u * 1024 * 1024;
 // falls back to SDL's "dummy" driver, which consumes sound in real time, and says so once on
 // stderr.
 //
+// The play itself is a ModulePlay: the audio callback renders it buffer by buffer and publishes
+// where it stands. A play whose rendering fails (libopenmpt or the standard library throws) ends
+// as a song that cannot go on does: the device then plays silence and the program goes on.
+//
 // Threads: the operations may be called from any thread; they serialise on a mutex of their own
 // and none throws. SDL's audio thread renders the play, one buffer at a time under the audio
 // mutex; MIDASgetPlayStatus reads what it last published and never waits for it, while the
@@ -42,6 +47,9 @@ inline constexpr std::size_t kMaxModuleFileBytes = 128u * 1024 * 1024;
 class OpenMptSoundLibrary final : public SoundLibrary {
 public:
     OpenMptSoundLibrary();
+    // For tests: every play runs `renderHook` on the audio thread before each buffer it renders,
+    // so that a test can make a render fail. The hook must be safe to call from that thread.
+    explicit OpenMptSoundLibrary(ModulePlay::RenderHook renderHook);
     // Closes the library when MIDASclose was not called.
     ~OpenMptSoundLibrary() override;
     OpenMptSoundLibrary(const OpenMptSoundLibrary&) = delete;
@@ -114,14 +122,19 @@ private:
     static void AudioCallback(void* self, std::uint8_t* stream, int length);
     void FillAudio(std::uint8_t* stream, int length);
     // Publishes the play's position and loop count for MIDASgetPlayStatus. Audio mutex held.
-    void PublishStatus(const Play& play, std::uint32_t loops);
+    void PublishStatus(const ModulePlay& song);
+    // Gives the installed play the output format. Audio mutex held.
+    void ApplyOutput();
 
     // The following run with the operations' mutex held and the audio mutex free.
+    bool ResumeLocked();
     bool OpenDevice();
     void CloseDevice();
     bool StartAudioSubsystem();
     void InstallPlay(std::unique_ptr<Play> play);
     void CloseLocked();
+
+    const ModulePlay::RenderHook RenderHook; // set at construction only
 
     std::mutex Api;
     std::mutex Audio;
@@ -142,7 +155,7 @@ private:
 
     // Guarded by Audio.
     std::unique_ptr<Play> Playing;
-    std::optional<RenderPath> Output;
+    std::optional<OutputFormat> Output; // the format and filter of the device opened last
 
     // Written by whoever holds Audio (Position first), read by MIDASgetPlayStatus without it
     // (Loops first). Position holds order, pattern and row packed into one value so that they

@@ -1,9 +1,12 @@
 // The sound that comes out, captured with SDL's disk driver (SDL_AUDIODRIVER=disk): its format
-// follows the options, volume 0 is silence, and the filter takes away high frequencies.
+// follows the options, volume 0 is silence, the filter takes away high frequencies, and a play
+// whose render fails falls silent.
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -25,6 +28,15 @@ constexpr double kToneHz = 8363.0 / 32.0;
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The file's first `limit` bytes, or all of it when it is shorter.
+std::vector<std::uint8_t> ReadFile(const std::string& path, std::size_t limit) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(limit);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
 }
 
 // Sends the device's output to a new file from the next time it opens, written without delay.
@@ -349,5 +361,60 @@ TEST(SoundOutputTest, FilterTakesAwayHighFrequencies) {
     EXPECT_LT(share[MIDAS_FILTER_LESS], 0.8 * share[MIDAS_FILTER_NONE]);
     EXPECT_LT(share[MIDAS_FILTER_MORE], 0.8 * share[MIDAS_FILTER_LESS]);
 }
+
+class RenderFailureOutputTest : public testing::TestWithParam<RenderFailure> {};
+
+// A render that throws in the audio callback ends that play: the device plays silence from that
+// buffer on, the program goes on, and the next play is heard.
+TEST_P(RenderFailureOutputTest, EndsThePlayInSilenceAndTheLibraryGoesOn) {
+    TempDir dir;
+    const std::string path = dir.File("capture.raw");
+    CaptureTo(path);
+    std::atomic<int> renders{0};
+    // The third buffer of the first play fails.
+    OpenMptSoundLibrary library([&] {
+        if (++renders == 3)
+            GetParam().raise();
+    });
+    const MIDASmodule module = library.MIDASloadModule(dir.Save("tone", Format::Mod, {}));
+    ASSERT_NE(module, 0u);
+    ASSERT_TRUE(library.MIDASsuspend());
+    const MIDASmodulePlayHandle play = library.MIDASplayModuleSection(module, 0, 0, 0, true);
+    ASSERT_NE(play, 0u);
+    ASSERT_TRUE(library.MIDASsetMusicVolume(play, 64));
+    ASSERT_TRUE(library.MIDASresume());
+    // Silence comes out as fast as the disk takes it: the waits look at the file's size only.
+    auto written = [&] { return static_cast<std::size_t>(std::filesystem::file_size(path)); };
+    ASSERT_TRUE(WaitFor([&] { return renders.load() >= 3; }, std::chrono::seconds(20)));
+    // A second of sound after the failure: a play that went on would fill it with its tone.
+    const std::size_t failedAt = written();
+    ASSERT_TRUE(
+        WaitFor([&] { return written() >= failedAt + 4 * 44100; }, std::chrono::seconds(20)));
+    MIDASplayStatus status{};
+    EXPECT_TRUE(library.MIDASgetPlayStatus(play, &status));
+    EXPECT_EQ(status.songLoopCount, 0u);
+    const std::size_t firstPlayBytes = written();
+
+    const MIDASmodulePlayHandle next = library.MIDASplayModuleSection(module, 0, 0, 0, true);
+    ASSERT_NE(next, 0u);
+    WaitForPlay(library, next, [](const MIDASplayStatus& s) { return s.songLoopCount >= 1; });
+    const std::size_t nextPlayBytes = written();
+    library.MIDASclose();
+
+    const Output output{44100, MIDAS_MODE_16BIT_STEREO, 2, false};
+    std::vector<std::uint8_t> bytes = ReadFile(path, nextPlayBytes);
+    ASSERT_GT(bytes.size(), firstPlayBytes);
+    const std::vector<double> next_sound = Trimmed(
+        Decode({bytes.begin() + static_cast<std::ptrdiff_t>(firstPlayBytes), bytes.end()}, output));
+    EXPECT_GT(next_sound.size(), 44100u / 4) << "the next play is heard";
+    bytes.resize(firstPlayBytes);
+    // Two buffers of the tone, then silence.
+    const std::vector<double> sound = Trimmed(Decode(bytes, output));
+    EXPECT_GT(sound.size(), 0u);
+    EXPECT_LT(sound.size(), 44100u / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exceptions, RenderFailureOutputTest, testing::ValuesIn(kRenderFailures),
+                         RenderFailureName);
 
 } // namespace

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.hpp>
 
 #include "support/module_writer.h"
 #include "support/temp_folder.h"
@@ -64,6 +66,22 @@ inline bool WaitFor(const std::function<bool()>& done,
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// The exceptions a render may meet: the standard library's running out of memory and one of
+// libopenmpt's own.
+struct RenderFailure {
+    const char* name;
+    void (*raise)();
+};
+
+inline constexpr RenderFailure kRenderFailures[] = {
+    {"bad_alloc", [] { throw std::bad_alloc(); }},
+    {"openmpt_exception", [] { throw openmpt::exception("render failed"); }},
+};
+
+inline std::string RenderFailureName(const testing::TestParamInfo<RenderFailure>& info) {
+    return info.param.name;
 }
 
 } // namespace sound_test

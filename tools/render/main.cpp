@@ -1,5 +1,5 @@
 // vorkalin-render [options] INPUT OUTPUT: renders a module into a WAV or FLAC file exactly as the
-// player plays it (see render_options.h for the options, song_play.h for the play and
+// player plays it (see render_options.h for the options, sound/module_play.h for the play and
 // sound_file.h for the file). Exit status: 0 written, 1 the input cannot be loaded or the output
 // cannot be written, 2 a bad option or value, or an output that is the input file. A render ended
 // by SIGINT, SIGTERM or SIGHUP removes its temporary file before the signal ends the program.
@@ -7,8 +7,8 @@
 #include "modinfo/report.h"
 #include "platform/whole_file.h"
 #include "render/render_options.h"
-#include "render/song_play.h"
 #include "render/sound_file.h"
+#include "sound/module_play.h"
 #include "sound/openmpt_sound_library.h"
 #include "sound/render_path.h"
 
@@ -120,11 +120,22 @@ private:
     Clock::time_point Last;
 };
 
+// libopenmpt's estimate of the whole render's length in seconds: the rest of the song from the
+// entry `play` starts at, plus the whole song for every further pass; 0 when it has none.
+double EstimatedSeconds(const ModulePlay& play, int repeat) {
+    double song = play.SongSeconds();
+    if (!std::isfinite(song) || song < 0.0)
+        song = 0.0;
+    const double start = play.Status().seconds;
+    const double first = std::isfinite(start) ? std::max(song - start, 0.0) : song;
+    return first + song * std::max(repeat, 0);
+}
+
 int Run(const RenderOptions& options) {
     const std::string input = TerminalText(options.input);
     const std::string output = TerminalText(options.output);
 
-    std::optional<SongPlay> play;
+    std::optional<ModulePlay> play;
     {
         WholeFile file = ReadWholeFile(options.input, kMaxModuleFileBytes);
         if (!file.Ok())
@@ -137,7 +148,7 @@ int Run(const RenderOptions& options) {
                                          "unknown format)");
         }
     }
-    if (!play->Start(options.format, options.from, options.repeat)) {
+    if (!play->SetPosition(options.from)) {
         const int length = play->SongLength();
         const std::string entries = length == 0 ? "no arrangement entries"
                                     : length == 1
@@ -147,6 +158,10 @@ int Run(const RenderOptions& options) {
         return Fail(kExitUsage,
                     "--from " + std::to_string(options.from) + ": " + input + " has " + entries);
     }
+    // Every further pass starts at entry 0, as the player restarts a song that ended.
+    play->SetOutput(options.format);
+    play->SetEndRule(0, static_cast<std::uint32_t>(std::max(options.repeat, 0)));
+    const double estimate = EstimatedSeconds(*play, options.repeat);
 
     // The input was read whole, so a rename over it would succeed and lose the module.
     struct stat in {
@@ -170,7 +185,7 @@ int Run(const RenderOptions& options) {
     // int16_t elements keep the block aligned for 16-bit samples; 8-bit ones use half of it.
     std::vector<std::int16_t> block(kBlockFrames * static_cast<std::size_t>(format.channels));
     auto* bytes = reinterpret_cast<std::uint8_t*>(block.data());
-    Progress progress(play->EstimatedSeconds(), format.rate);
+    Progress progress(estimate, format.rate);
     std::uint64_t frames = 0;
     try {
         while (!play->Ended() && frames < limitFrames) {
