@@ -109,6 +109,10 @@ public:
     std::string MIDASgetVersionString() override;
     // "SDL <version>" with the version of the SDL in use.
     std::string GetOutputVersionString() override;
+    // libopenmpt's own list of the extensions it plays (openmpt::get_supported_extensions), in
+    // lower case without a dot, each once; the classic three when libopenmpt cannot say. Does not
+    // wait for the other operations.
+    std::vector<std::string> GetSupportedExtensions() override;
 
     // Reads the name without the pattern data: libopenmpt decides whether the file loads the
     // same way, and the name comes from the same header bytes as in MIDASloadModule. Does not

@@ -1,6 +1,9 @@
 // Loading modules and reading what they hold through the real sound library.
 
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -261,3 +264,22 @@ TEST(SoundLibraryTest, ReadingASongNameMatchesALoadOnEveryFile) {
 }
 
 } // namespace
+
+// The extensions are libopenmpt's own list, in lower case without a dot, each once; they hold
+// the classic three and the other common tracker formats.
+TEST(SoundLibraryTest, ExtensionsAreEveryFormatLibopenmptPlays) {
+    OpenMptSoundLibrary library;
+    const std::vector<std::string> extensions = library.GetSupportedExtensions();
+    EXPECT_EQ(extensions.size(), openmpt::get_supported_extensions().size());
+    std::set<std::string> seen;
+    for (const std::string& extension : extensions) {
+        EXPECT_FALSE(extension.empty());
+        EXPECT_EQ(extension.find_first_of(".ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)
+            << extension;
+        EXPECT_TRUE(seen.insert(extension).second) << extension;
+        EXPECT_TRUE(openmpt::is_extension_supported2(extension)) << extension;
+    }
+    for (const char* known :
+         {"mod", "s3m", "xm", "it", "mptm", "stm", "669", "mtm", "med", "okt", "far", "ult", "umx"})
+        EXPECT_EQ(seen.count(known), 1u) << known;
+}
