@@ -11,29 +11,23 @@
 
 namespace {
 
-struct FolderItem {
-    // The name, with a '/' appended for a folder: sorting these keys walks the paths in byte
-    // order, because a folder's files share the prefix "name/".
-    std::string key;
-    bool folder = false;
-};
-
-struct OpenLevel {
-    std::string path;
-    std::vector<FolderItem> items;
-    std::size_t next = 0;
-};
-
 bool IsRegularFileAt(int folderFd, const char* name, int flags) {
     struct stat st {};
     return ::fstatat(folderFd, name, &st, flags) == 0 && S_ISREG(st.st_mode);
 }
 
-// The folders and module files directly in `path`, sorted by key. `followLink` is set only for
-// the folder the caller named.
-std::vector<FolderItem> ReadFolder(const std::string& path, bool followLink,
-                                   const std::vector<std::string>& extensions) {
-    std::vector<FolderItem> items;
+} // namespace
+
+ModuleFolderWalker::ModuleFolderWalker(const std::string& folder,
+                                       std::vector<std::string> extensions, std::size_t maxFiles)
+    : Top_(folder), Extensions_(std::move(extensions)), MaxFiles_(maxFiles) {
+    while (Top_.size() > 1 && Top_.back() == '/')
+        Top_.pop_back();
+}
+
+std::vector<ModuleFolderWalker::Item> ModuleFolderWalker::ReadFolder(const std::string& path,
+                                                                     bool followLink) const {
+    std::vector<Item> items;
     const int fd =
         ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0)
@@ -59,18 +53,52 @@ std::vector<FolderItem> ReadFolder(const std::string& path, bool followLink,
         }
         if (type == DT_DIR) {
             items.push_back({std::string(name) + '/', true});
-        } else if ((type == DT_REG || type == DT_LNK) && HasModuleExtension(name, extensions) &&
+        } else if ((type == DT_REG || type == DT_LNK) && HasModuleExtension(name, Extensions_) &&
                    (type == DT_REG || IsRegularFileAt(fd, name, 0))) {
             items.push_back({name, false});
         }
     }
     ::closedir(dir);
     std::sort(items.begin(), items.end(),
-              [](const FolderItem& a, const FolderItem& b) { return a.key < b.key; });
+              [](const Item& a, const Item& b) { return a.key < b.key; });
     return items;
 }
 
-} // namespace
+ModuleFolderWalker::Step ModuleFolderWalker::Next(std::string& file) {
+    if (Done_)
+        return Step::Done;
+    if (!Started_) {
+        Started_ = true;
+        Stack_.push_back({Top_, ReadFolder(Top_, true), 0});
+        return Step::Working;
+    }
+    while (!Stack_.empty()) {
+        Level& level = Stack_.back();
+        if (level.next == level.items.size()) {
+            Stack_.pop_back();
+            continue;
+        }
+        const Item& item = level.items[level.next++];
+        std::string path = level.path == "/" ? "/" + item.key : level.path + '/' + item.key;
+        if (item.folder) {
+            path.pop_back();
+            std::vector<Item> items = ReadFolder(path, false);
+            Stack_.push_back({std::move(path), std::move(items), 0});
+            return Step::Working;
+        }
+        if (Given_ == MaxFiles_) {
+            Cut_ = true;
+            StoppedAt_ = std::move(path);
+            break;
+        }
+        ++Given_;
+        file = std::move(path);
+        return Step::File;
+    }
+    Done_ = true;
+    Stack_.clear();
+    return Step::Done;
+}
 
 bool HasModuleExtension(const std::string& path, const std::vector<std::string>& extensions) {
     const std::size_t slash = path.rfind('/');
@@ -88,33 +116,14 @@ ModuleFolderWalk ModuleFilesUnder(const std::string& folder,
                                   const std::vector<std::string>& extensions,
                                   std::size_t maxFiles) {
     ModuleFolderWalk walk;
-    std::string top = folder;
-    while (top.size() > 1 && top.back() == '/')
-        top.pop_back();
-    // Depth first over sorted keys, with a stack of its own: no depth of folders can exhaust the
-    // call stack, and no folder stays open while its subfolders are read.
-    std::vector<OpenLevel> stack;
-    stack.push_back({top, ReadFolder(top, true, extensions), 0});
-    while (!stack.empty()) {
-        OpenLevel& level = stack.back();
-        if (level.next == level.items.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const FolderItem& item = level.items[level.next++];
-        std::string path = level.path == "/" ? "/" + item.key : level.path + '/' + item.key;
-        if (item.folder) {
-            path.pop_back();
-            std::vector<FolderItem> items = ReadFolder(path, false, extensions);
-            stack.push_back({std::move(path), std::move(items), 0});
-            continue;
-        }
-        if (walk.files.size() == maxFiles) {
-            walk.cut = true;
-            walk.stoppedAt = std::move(path);
-            break;
-        }
-        walk.files.push_back(std::move(path));
+    ModuleFolderWalker walker(folder, extensions, maxFiles);
+    std::string file;
+    for (ModuleFolderWalker::Step step = walker.Next(file); step != ModuleFolderWalker::Step::Done;
+         step = walker.Next(file)) {
+        if (step == ModuleFolderWalker::Step::File)
+            walk.files.push_back(std::move(file));
     }
+    walk.cut = walker.Cut();
+    walk.stoppedAt = walker.StoppedAt();
     return walk;
 }

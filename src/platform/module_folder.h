@@ -29,8 +29,59 @@ struct ModuleFolderWalk {
     std::string stoppedAt;
 };
 
-// The module files under `folder` (see above). `extensions` are given without the dot; their
-// letter case does not matter. A folder that cannot be read gives no files.
+// The walk one step at a time, so that a caller can stop between steps (a window gets its
+// events) and go on later. A step reads at most one folder or gives one file. Not copyable;
+// one thread at a time.
+class ModuleFolderWalker {
+public:
+    enum class Step {
+        File,    // `file` holds the next file
+        Working, // a folder was read; more steps follow
+        Done,    // no file is left, or maxFiles files were given (Cut, StoppedAt)
+    };
+
+    ModuleFolderWalker(const std::string& folder, std::vector<std::string> extensions,
+                       std::size_t maxFiles = kMaxFolderFiles);
+    ModuleFolderWalker(const ModuleFolderWalker&) = delete;
+    ModuleFolderWalker& operator=(const ModuleFolderWalker&) = delete;
+
+    // Does the next step; Done again and again once the walk is over.
+    Step Next(std::string& file);
+    // Once Done: whether the walk stopped at maxFiles with files left, and the first of them.
+    bool Cut() const { return Cut_; }
+    const std::string& StoppedAt() const { return StoppedAt_; }
+
+private:
+    struct Item {
+        // The name, with a '/' appended for a folder: sorting these keys walks the paths in
+        // byte order, because a folder's files share the prefix "name/".
+        std::string key;
+        bool folder = false;
+    };
+    struct Level {
+        std::string path;
+        std::vector<Item> items;
+        std::size_t next = 0;
+    };
+
+    std::vector<Item> ReadFolder(const std::string& path, bool followLink) const;
+
+    std::string Top_;
+    std::vector<std::string> Extensions_;
+    std::size_t MaxFiles_;
+    std::size_t Given_ = 0;
+    bool Started_ = false;
+    bool Done_ = false;
+    bool Cut_ = false;
+    std::string StoppedAt_;
+    // Depth first over sorted keys, with a stack of its own: no depth of folders can exhaust the
+    // call stack, and no folder stays open between steps.
+    std::vector<Level> Stack_;
+};
+
+// The module files under `folder` (see above): a ModuleFolderWalker run to its end. `extensions`
+// are given without the dot; their letter case does not matter. A folder that cannot be read gives
+// no files.
 ModuleFolderWalk ModuleFilesUnder(const std::string& folder,
                                   const std::vector<std::string>& extensions,
                                   std::size_t maxFiles = kMaxFolderFiles);

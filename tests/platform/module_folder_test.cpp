@@ -119,3 +119,25 @@ TEST(ModuleFolder, FoldersFollowTheEntryRules) {
         EXPECT_EQ(check.reason, c.reason) << c.path;
     }
 }
+
+// A step reads at most one folder or gives one file, so a caller can stop between any two.
+TEST(ModuleFolder, StepsReadOneFolderAtATime) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path / "a/b/c");
+    std::filesystem::create_directories(folder.Path / "d");
+    WriteFileBytes(folder.Path / "a/b/x.mod", "x");
+    using Step = ModuleFolderWalker::Step;
+    ModuleFolderWalker walker(folder.Path.string(), kModuleTreeExtensions);
+    std::vector<Step> steps;
+    std::vector<std::string> files;
+    std::string file;
+    for (int i = 0; i < 8; ++i) {
+        steps.push_back(walker.Next(file));
+        if (steps.back() == Step::File)
+            files.push_back(file);
+    }
+    EXPECT_EQ(steps, (std::vector<Step>{Step::Working, Step::Working, Step::Working, Step::Working,
+                                        Step::File, Step::Working, Step::Done, Step::Done}));
+    EXPECT_EQ(files, std::vector<std::string>{folder / "a/b/x.mod"});
+    EXPECT_FALSE(walker.Cut());
+}

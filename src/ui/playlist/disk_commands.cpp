@@ -88,7 +88,7 @@ void TDiskDialog::AddFileByPath(const std::string& path, std::string_view initia
         return;
     }
     if (!Backlog_.empty()) {
-        Backlog_.push_back({path, std::string(initialName)});
+        Backlog_.push_back({path, std::string(initialName), nullptr});
         return;
     }
     AddEntryFile(path, initialName);
@@ -120,30 +120,50 @@ void TDiskDialog::AddEntryFile(const std::string& path, std::string_view initial
         MainDialog->UpdateTransportState();
 }
 
-std::string TDiskDialog::AddFolder(const std::string& folder) {
+std::unique_ptr<ModuleFolderWalker> TDiskDialog::StartFolder(const std::string& folder) {
     const EntryFileCheck check = CheckEntryFolder(folder);
     if (check.verdict == EntryFileCheck::Verdict::Missing)
-        return {};
+        return nullptr;
     if (check.verdict == EntryFileCheck::Verdict::Refused) {
         SayRefused(folder, check.reason);
-        return {};
+        return nullptr;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ModuleFolderWalk walk = ModuleFilesUnder(folder, Player_.GetSupportedExtensions());
-    QApplication::restoreOverrideCursor();
-    if (walk.cut)
-        std::fprintf(stderr,
-                     "vorkalin: %s holds more than %zu module files; only the first %zu are "
-                     "added, up to the one before %s\n",
-                     OneLineName(folder).c_str(), kMaxFolderFiles, kMaxFolderFiles,
-                     OneLineName(walk.stoppedAt).c_str());
-    if (walk.files.empty())
-        return {};
-    std::string first = walk.files.front();
-    for (std::string& file : walk.files)
-        Backlog_.push_back({std::move(file), std::string(kNoTrackInfo)});
+    return std::make_unique<ModuleFolderWalker>(folder, Player_.GetSupportedExtensions());
+}
+
+void TDiskDialog::AddFolder(const std::string& folder) {
+    std::unique_ptr<ModuleFolderWalker> walker = StartFolder(folder);
+    if (walker == nullptr)
+        return;
+    Backlog_.push_back({folder, std::string(kNoTrackInfo), std::move(walker)});
     AddSlice();
-    return first;
+}
+
+void TDiskDialog::AddNextWaiting() {
+    PendingFile& front = Backlog_.front();
+    if (front.walker == nullptr) {
+        const PendingFile file = std::move(front);
+        Backlog_.pop_front();
+        AddEntryFile(file.path, file.initialName);
+        return;
+    }
+    std::string file;
+    switch (front.walker->Next(file)) {
+    case ModuleFolderWalker::Step::File:
+        AddEntryFile(file, kNoTrackInfo);
+        break;
+    case ModuleFolderWalker::Step::Working:
+        break;
+    case ModuleFolderWalker::Step::Done:
+        if (front.walker->Cut())
+            std::fprintf(stderr,
+                         "vorkalin: %s holds more than %zu module files; only the first %zu are "
+                         "added, up to the one before %s\n",
+                         OneLineName(front.path).c_str(), kMaxFolderFiles, kMaxFolderFiles,
+                         OneLineName(front.walker->StoppedAt()).c_str());
+        Backlog_.pop_front();
+        break;
+    }
 }
 
 void TDiskDialog::AddSlice() {
@@ -153,11 +173,8 @@ void TDiskDialog::AddSlice() {
     AddingSlice_ = true;
     QElapsedTimer clock;
     clock.start();
-    while (!Backlog_.empty() && clock.elapsed() < kSliceMs) {
-        const PendingFile file = std::move(Backlog_.front());
-        Backlog_.pop_front();
-        AddEntryFile(file.path, file.initialName);
-    }
+    while (!Backlog_.empty() && clock.elapsed() < kSliceMs)
+        AddNextWaiting();
     AddingSlice_ = false;
     if (!Backlog_.empty()) {
         if (!WaitCursor_) {
@@ -173,11 +190,8 @@ void TDiskDialog::AddSlice() {
 
 void TDiskDialog::FinishAdding() {
     NextSlice_.stop();
-    while (!Backlog_.empty()) {
-        const PendingFile file = std::move(Backlog_.front());
-        Backlog_.pop_front();
-        AddEntryFile(file.path, file.initialName);
-    }
+    while (!Backlog_.empty())
+        AddNextWaiting();
     if (WaitCursor_) {
         QApplication::restoreOverrideCursor();
         WaitCursor_ = false;
@@ -195,12 +209,23 @@ void TDiskDialog::DropWaitingFiles() {
 
 void TDiskDialog::PlayFile(const std::string& path) {
     std::string file = path;
+    std::unique_ptr<ModuleFolderWalker> walker;
     if (CheckEntryFolder(path).verdict != EntryFileCheck::Verdict::Missing) {
-        file = AddFolder(path);
-        if (file.empty())
+        // The first file is wanted at once; the rest of the folder follows in slices.
+        walker = StartFolder(path);
+        if (walker == nullptr)
+            return;
+        ModuleFolderWalker::Step step = ModuleFolderWalker::Step::Working;
+        while (step == ModuleFolderWalker::Step::Working)
+            step = walker->Next(file);
+        if (step == ModuleFolderWalker::Step::Done)
             return;
     }
     AddEntryFile(file, kNoTrackInfo);
+    if (walker != nullptr) {
+        Backlog_.push_back({path, std::string(kNoTrackInfo), std::move(walker)});
+        AddSlice();
+    }
     lpDMM* entry = Player_.FindByPath(file);
     if (entry == nullptr)
         return;

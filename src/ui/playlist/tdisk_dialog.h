@@ -2,6 +2,7 @@
 
 #include "engine/lp_dmm.h"
 #include "platform/atomic_file.h"
+#include "platform/module_folder.h"
 #include "ui/playlist/playlist_dialogs.h"
 
 #include "ui/response_table.h"
@@ -101,11 +102,10 @@ public:
     // said in one line on standard error) as AddFileByPath adds each, named kNoTrackInfo. A
     // folder that no entry under it may lie in (entry_file.h) is refused as such a file is.
     //
-    // The folder is read at once under the wait cursor; the files are added in slices of a few
-    // milliseconds from the event loop, with the wait cursor shown until the last is in, so a
-    // large folder never freezes the window (IsAdding, FinishAdding). Returns the first file
-    // found; empty when there is none.
-    std::string AddFolder(const std::string& folder);
+    // The folder is walked and its files added in slices of a few milliseconds from the event
+    // loop, with the wait cursor shown until the last is in, so a large folder never freezes
+    // the window (IsAdding, FinishAdding).
+    void AddFolder(const std::string& folder);
     // Whether files of a folder are still waiting to be added.
     bool IsAdding() const { return !Backlog_.empty(); }
     // Adds every file still waiting, now.
@@ -151,10 +151,11 @@ protected:
 private:
     static const ResponseRow<TDiskDialog> ResponseTable[];
 
-    // A file or folder waiting to be added.
+    // A file waiting to be added, or a folder being walked (`walker` set).
     struct PendingFile {
         std::string path;
         std::string initialName;
+        std::unique_ptr<ModuleFolderWalker> walker;
     };
 
     void SetupColumns();
@@ -162,6 +163,11 @@ private:
     void AddEntryFile(const std::string& path, std::string_view initialName);
     // Says that `path` is not added because of `reason` (see AddFileByPath).
     void SayRefused(const std::string& path, const std::string& reason);
+    // A walker of `folder`, or nullptr when it is no folder or is refused (said).
+    std::unique_ptr<ModuleFolderWalker> StartFolder(const std::string& folder);
+    // One step of the adding of waiting files: the first waiting file is added, or its folder
+    // walked one step.
+    void AddNextWaiting();
     // Adds waiting files for a few milliseconds and schedules the next slice while any wait.
     void AddSlice();
     // Forgets the waiting files (the playlist is emptied).
