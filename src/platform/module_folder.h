@@ -15,7 +15,9 @@
 //
 // The files come in the byte order of their paths below the folder (so "a.mod" comes before
 // "a/b.mod", since '.' sorts before '/'), and the walk stops once `maxFiles` files are found.
-// Every call asks the system afresh; no state is kept; any thread.
+// A folder is read when the walk reaches it, so files and folders that change meanwhile are seen
+// as they are then. ModuleFilesUnder and HasModuleExtension keep no state and may run on any
+// thread.
 
 // The files a walk gives by default at most.
 inline constexpr std::size_t kMaxFolderFiles = 100000;
