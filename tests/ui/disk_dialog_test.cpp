@@ -280,6 +280,7 @@ private Q_SLOTS:
     void moduleFileDialogShowsModulesInAnyLetterCase();
     void aFolderAddsItsModuleFilesInOrder_data();
     void aFolderAddsItsModuleFilesInOrder();
+    void aLargeFolderIsAddedInSlices_data();
     void aLargeFolderIsAddedInSlices();
 };
 
@@ -1179,8 +1180,16 @@ void DiskDialogTest::aFolderAddsItsModuleFilesInOrder() {
 }
 
 // A large folder is added in slices: the event loop runs between them, the wait cursor shows
-// until the last file is in, and a file named after the folder still comes last.
+// until the last file is in, and a file named after the folder still comes last. Empty forgets
+// the files still waiting.
+void DiskDialogTest::aLargeFolderIsAddedInSlices_data() {
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("to the end") << false;
+    QTest::newRow("emptied") << true;
+}
+
 void DiskDialogTest::aLargeFolderIsAddedInSlices() {
+    QFETCH(bool, empty);
     constexpr int kFiles = 20000;
     QVERIFY(QDir(Folder->path()).mkdir(QStringLiteral("large")));
     std::vector<std::string> expected;
@@ -1199,6 +1208,14 @@ void DiskDialogTest::aLargeFolderIsAddedInSlices() {
     QVERIFY(Player->GetCount() < kFiles);
     QVERIFY(QApplication::overrideCursor() != nullptr);
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    if (empty) {
+        Dialog->CmdEmpty();
+        QVERIFY(!Dialog->IsAdding());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QTest::qWait(50);
+        QCOMPARE(Player->GetCount(), 0);
+        return;
+    }
     int turns = 0;
     QTimer turn;
     connect(&turn, &QTimer::timeout, [&turns] { ++turns; });

@@ -108,12 +108,13 @@ public:
     void AddFolder(const std::string& folder);
     // Whether files of a folder are still waiting to be added.
     bool IsAdding() const { return !Backlog_.empty(); }
-    // Adds every file still waiting, now.
+    // Adds every file still waiting, now. New/Open and CleanupWindow do this first; Empty forgets
+    // the waiting files instead.
     void FinishAdding();
     // Adds the file at `path` as AddFileByPath does (unless it is in the playlist), at once even
     // while files of a folder wait, and plays its entry as "&Play" does; nothing when the
-    // playlist holds no entry of that path afterwards. A folder adds its files (AddFolder) and
-    // plays the first.
+    // playlist holds no entry of that path afterwards. A folder adds its first module file at
+    // once and plays it; the others follow as AddFolder adds them.
     void PlayFile(const std::string& path);
     // Adds the program's command-line files as full paths (CommandLinePaths: a relative name is
     // joined to the current directory, and left out when that cannot be read), folders expanded,
