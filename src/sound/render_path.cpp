@@ -1,5 +1,8 @@
 #include "sound/render_path.h"
 
+#include "sound/guarded.h"
+#include "sound/module_play.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -133,37 +136,34 @@ std::optional<SongDuration> MeasureDurationSeconds(std::string_view fileBytes, i
                                                    std::optional<double> ceilingSeconds) {
     if (rate <= 0)
         return std::nullopt;
-    try {
-        std::ostream quiet(nullptr);
-        openmpt::module module(fileBytes.data(), fileBytes.size(), quiet,
-                               {{"play.at_end", "stop"}});
-        module.set_repeat_count(0);
-        module.set_position_order_row(0, 0);
-        double ceiling = ceilingSeconds ? *ceilingSeconds
-                                        : DurationCeilingSeconds(module.get_duration_seconds());
-        if (!(ceiling >= 0.0))
-            ceiling = 0.0;
-        ceiling = std::min(ceiling, kDurationHardCapSeconds);
-        const auto ceilingFrames = static_cast<std::uint64_t>(std::ceil(ceiling * rate));
+    return Guarded(
+        [&]() -> std::optional<SongDuration> {
+            // The player's own play, which ends at the song's first end.
+            ModulePlay play(fileBytes);
+            play.SetOutput(OutputFormat{rate, 2, false, 0, 64});
+            double ceiling =
+                ceilingSeconds ? *ceilingSeconds : DurationCeilingSeconds(play.SongSeconds());
+            if (!(ceiling >= 0.0))
+                ceiling = 0.0;
+            ceiling = std::min(ceiling, kDurationHardCapSeconds);
+            const auto ceilingFrames = static_cast<std::uint64_t>(std::ceil(ceiling * rate));
 
-        RenderPath path(OutputFormat{rate, 2, false, 0, 64});
-        constexpr std::size_t kBlock = 4096;
-        std::vector<std::uint8_t> scratch(kBlock * path.Format().BytesPerFrame());
-        std::uint64_t frames = 0;
-        // One frame past the ceiling tells a song that goes on from one that ends right there.
-        for (;;) {
-            const auto ask = static_cast<std::size_t>(
-                std::min<std::uint64_t>(kBlock, ceilingFrames + 1 - frames));
-            const std::size_t got = path.Render(module, ask, scratch.data());
-            frames += got;
-            if (got < ask)
-                break;
-            if (frames > ceilingFrames) {
-                return SongDuration{static_cast<double>(ceilingFrames) / rate, true};
+            constexpr std::size_t kBlock = 4096;
+            std::vector<std::uint8_t> scratch(kBlock *
+                                              OutputFormat{rate, 2, false, 0, 64}.BytesPerFrame());
+            std::uint64_t frames = 0;
+            // One frame past the ceiling tells a song that goes on from one that ends right there.
+            for (;;) {
+                const auto ask = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(kBlock, ceilingFrames + 1 - frames));
+                const std::size_t got = play.Render(ask, scratch.data());
+                frames += got;
+                if (got < ask)
+                    break;
+                if (frames > ceilingFrames)
+                    return SongDuration{static_cast<double>(ceilingFrames) / rate, true};
             }
-        }
-        return SongDuration{static_cast<double>(frames) / rate, false};
-    } catch (const openmpt::exception&) {
-        return std::nullopt;
-    }
+            return SongDuration{static_cast<double>(frames) / rate, false};
+        },
+        std::optional<SongDuration>());
 }
