@@ -3,12 +3,13 @@
 class lpMIDASPlayer;
 
 // The listener's output options as the settings keep them (indexes into the choices the Options
-// sheet offers) and how they reach the sound library.
+// sheet offers) and how they reach the sound library. The settings record holds their defaults;
+// a value made here starts at zero in every field.
 struct OutputOptions {
     int MixRateIndex = 0; // 44100, 33075, 22050, 11025, 8000 Hz
     int QualityIndex = 0; // 16-bit stereo, 16-bit mono, 8-bit stereo, 8-bit mono
-    int FilterIndex = 1;  // more, none, less
-    int Volume = 64;      // 0 to 64
+    int FilterIndex = 0;  // more, none, less
+    int Volume = 0;       // 0 to 64
 };
 
 // The library's value for each index. An index outside its choices gives: the default rate

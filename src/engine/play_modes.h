@@ -6,13 +6,14 @@
 //
 // Three fields form the play order (Shuffle, Forward, Backward): at most one of them is set by
 // the commands, but a stored state may hold any combination. Repeat 1 plays the same title
-// again; Repeat wraps around the ends of the playlist instead of stopping there.
+// again; Repeat wraps around the ends of the playlist instead of stopping there. The settings
+// record holds their defaults; a value made here has every mode off.
 struct PlayModes {
     bool Shuffle = false;
-    bool Forward = true;
+    bool Forward = false;
     bool Backward = false;
     bool RepeatOne = false;
-    bool Repeat = true;
+    bool Repeat = false;
 
     bool operator==(const PlayModes&) const = default;
 };

@@ -292,7 +292,8 @@ TEST(SoundOutputTest, NewOptionsWhilePlayingAreHeardAtOnceAndTheSongGoesOn) {
     OpenMptSoundLibrary library;
     lpMIDASPlayer player(library);
     player.AddEntry(path, "");
-    ApplyOutputOptions(player, OutputOptions{}); // the defaults, as at start-up
+    // The settings' defaults, as at start-up: 44100 Hz, 16-bit stereo, "none", full volume.
+    ApplyOutputOptions(player, OutputOptions{0, 0, 1, 64});
     player.PlayAt(0);
     ASSERT_TRUE(WaitFor(
         [&] {
