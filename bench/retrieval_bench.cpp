@@ -204,7 +204,7 @@ void RunRetrievalBench(std::ostream& out, const std::string& folder) {
     // The retrieval: what "Retrieve names" runs for every entry.
     const auto retrieve = [&] {
         for (int i = 0; i < count; ++i)
-            player.EntryAt(i)->ReadModuleName(player.GetLibrary());
+            player.ReadModuleName(*player.EntryAt(i));
     };
     const auto fullLoad = [&] {
         for (const std::string& path : paths) {

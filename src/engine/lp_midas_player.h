@@ -106,8 +106,11 @@ public:
     lpMIDASPlayer(const lpMIDASPlayer&) = delete;
     lpMIDASPlayer& operator=(const lpMIDASPlayer&) = delete;
 
-    // The sound library the player drives (for output options and ReadModuleName).
+    // The sound library the player drives (for output options).
     SoundLibrary& GetLibrary() const { return Library; }
+    // Reads `entry`'s module name from its file through the player's sound library (see
+    // lpDMM::ReadModuleName), so the windows never handle the library themselves.
+    void ReadModuleName(lpDMM& entry) const { entry.ReadModuleName(Library); }
     // The library's version text (MIDASgetVersionString) and the name and version of its sound
     // output (GetOutputVersionString, empty when the library does not say), for display.
     std::string GetLibraryVersion() const { return Library.MIDASgetVersionString(); }

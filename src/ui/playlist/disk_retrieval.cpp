@@ -49,7 +49,7 @@ void TDiskDialog::CmdRetrieveNames() {
             break;
     }
     for (int i = 0; i < count; ++i)
-        Player_.EntryAt(i)->ReadModuleName(Player_.GetLibrary());
+        Player_.ReadModuleName(*Player_.EntryAt(i));
     QApplication::restoreOverrideCursor();
     box.hide();
     FillList();

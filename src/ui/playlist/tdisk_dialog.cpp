@@ -163,7 +163,7 @@ void TDiskDialog::SetupColumns() {
 void TDiskDialog::FillList() {
     if (Config_.LoadNamesOnSelection != 0) {
         for (int i = 0; i < Player_.GetCount(); ++i)
-            Player_.EntryAt(i)->ReadModuleName(Player_.GetLibrary());
+            Player_.ReadModuleName(*Player_.EntryAt(i));
     }
     Model_->Fill();
 }
@@ -172,7 +172,7 @@ void TDiskDialog::InsertEntryRow(lpDMM* entry) {
     if (entry == nullptr)
         return;
     if (Config_.LoadNamesOnSelection != 0)
-        entry->ReadModuleName(Player_.GetLibrary());
+        Player_.ReadModuleName(*entry);
     Model_->AppendRow(entry);
 }
 
