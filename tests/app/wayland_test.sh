@@ -46,6 +46,8 @@ pids+=($!)
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "weston did not start"
 
+# In a sanitizer build the leak check ignores the Wayland client library's own leftovers.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/wayland.lsan.supp"
 (cd "$work/home" && HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" SDL_AUDIODRIVER=dummy \
   exec "$program") >"$work/program.log" 2>&1 &
 program_pid=$!
@@ -83,5 +85,5 @@ echo "wayland_test: screenshot $(ls "$work"/wayland-screenshot-*.png)"
 kill -TERM "$program_pid"
 rc=0
 wait "$program_pid" || rc=$?
-[ "$rc" -eq 0 ] || fail "the program ended with $rc after SIGTERM (expected 0)"
+[ "$rc" -eq 0 ] || { cat "$work/program.log"; fail "the program ended with $rc after SIGTERM (expected 0)"; }
 echo "wayland_test: one window of $width x $height holds the main dialog and the playlist frame"
