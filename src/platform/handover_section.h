@@ -57,8 +57,9 @@ public:
     static constexpr std::size_t kSize = 0xFFFFFF;
     // How long a sender waits for the receiver to take the previous list.
     static constexpr std::chrono::milliseconds kTurnWait{2000};
-    // How long a sender waits for a running instance that is still starting to make its section.
-    static constexpr std::chrono::milliseconds kSectionWait{5000};
+    // How long a sender waits for a running instance that is still starting to make its section
+    // (the section comes with its main window, which a loaded machine may take seconds to show).
+    static constexpr std::chrono::milliseconds kSectionWait{15000};
 
     // The section's path for this user: kName in $XDG_RUNTIME_DIR when that names an absolute
     // folder, else /tmp/vorkalni12-<uid>.

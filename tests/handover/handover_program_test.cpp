@@ -27,6 +27,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <span>
 #include <sys/file.h>
 #include <unistd.h>
@@ -590,11 +591,13 @@ void HandOverProgramTest::AFailedHandOverIsSaidAndEndsWithCodeOne() {
     MakeFile(Elsewhere_ + QStringLiteral("/near.mod"));
     QProcess& receiver = NewProgram();
     QVERIFY(StartReceiver(receiver));
-    // There a running instance holds the lock but never makes a section of its own.
+    // There a running instance holds the lock, so a start hands over, but it never makes a
+    // section of its own and ends while the sender waits for one.
     const QString runtime = MakeFolder(QStringLiteral("other-runtime"));
     const QString there = runtime + QStringLiteral("/vorkalni12");
-    InstanceLock stuck(InstanceLock::PathFor(QFile::encodeName(there).toStdString()));
-    QVERIFY(stuck.TryAcquire());
+    auto stuck = std::make_unique<InstanceLock>(
+        InstanceLock::PathFor(QFile::encodeName(there).toStdString()));
+    QVERIFY(stuck->TryAcquire());
     QByteArray shortSection(4096, '\0');
     if (sectionThere == QLatin1String("short")) {
         QFile file(there);
@@ -608,6 +611,7 @@ void HandOverProgramTest::AFailedHandOverIsSaidAndEndsWithCodeOne() {
     QProcess& sender = NewProgram();
     StartSender(sender, {QStringLiteral("near.mod")}, runtime);
     QVERIFY(ConfirmHandOverBox(sender));
+    stuck.reset();
     const Box box = Accessibility_.WaitForBox(sender.processId(), QStringLiteral("Error"));
     QCOMPARE(box.texts, QStringList{text});
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
@@ -812,6 +816,12 @@ void HandOverProgramTest::OfTwoStartsAtTheSameMomentOneRunsAndGetsBothFiles() {
              "neither start handed over");
     QProcess& running = sender == &one ? two : one;
     QVERIFY(Confirm(sender->processId(), kCaption));
+    // A sender that gave up shows a box instead of ending; say which.
+    if (!sender->waitForFinished(kWaitMs)) {
+        const QList<Box> boxes = Accessibility_.Boxes(sender->processId());
+        QFAIL(qPrintable(QStringLiteral("the second start did not end; its box: ") +
+                         (boxes.isEmpty() ? QString() : boxes.constFirst().texts.join(u' '))));
+    }
     QCOMPARE(ExitCode(*sender), 0);
     QVERIFY(WaitUntilTaken());
     QVERIFY(WaitFor(
