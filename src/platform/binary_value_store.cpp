@@ -1,11 +1,11 @@
 #include "platform/binary_value_store.h"
 
+#include "platform/data_folder.h"
 #include "platform/whole_file.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,29 +16,6 @@ constexpr const char* kValueName = "/BinaryConfig";
 
 bool IsAbsolute(const char* path) {
     return path != nullptr && path[0] == '/';
-}
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (IsAbsolute(home))
-        return home;
-    // As Qt and GLib do: the user database knows the home folder when the environment does not.
-    const passwd* user = ::getpwuid(::getuid());
-    if (user != nullptr && IsAbsolute(user->pw_dir))
-        return user->pw_dir;
-    return {};
-}
-
-bool MakeFolders(const std::string& path) {
-    for (std::size_t i = 1; i <= path.size(); ++i) {
-        if (i != path.size() && path[i] != '/')
-            continue;
-        const std::string part = path.substr(0, i);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -56,7 +33,8 @@ FileBinaryValueStore::FileBinaryValueStore(std::string filePath) : FilePath_(std
 
 bool FileBinaryValueStore::CreateKey() {
     const auto slash = FilePath_.rfind('/');
-    return slash == std::string::npos || slash == 0 || MakeFolders(FilePath_.substr(0, slash));
+    return slash == std::string::npos || slash == 0 ||
+           MakePrivateFolders(FilePath_.substr(0, slash));
 }
 
 BinaryValueStore::Value FileBinaryValueStore::Query(std::size_t limit) {

@@ -12,6 +12,8 @@ bool IsAbsolute(const char* path) {
     return path != nullptr && path[0] == '/';
 }
 
+} // namespace
+
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     if (IsAbsolute(home))
@@ -21,8 +23,6 @@ std::string HomeFolder() {
         return user->pw_dir;
     return {};
 }
-
-} // namespace
 
 std::string DataFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -34,7 +34,7 @@ std::string DataFolder() {
     return home + "/.local/share/vorkalin";
 }
 
-bool MakeDataFolder(const std::string& path) {
+bool MakePrivateFolders(const std::string& path) {
     for (std::size_t i = 1; i <= path.size(); ++i) {
         if (i != path.size() && path[i] != '/')
             continue;

@@ -10,4 +10,8 @@ std::string DataFolder();
 
 // Makes the folder `path` and every missing folder above it, each new one with mode 0700 (minus
 // the umask). True when `path` is a folder afterwards (links followed); errno tells why not.
-bool MakeDataFolder(const std::string& path);
+bool MakePrivateFolders(const std::string& path);
+
+// The user's home folder: HOME when it is an absolute path, else the user database's entry (as
+// Qt and GLib do); empty when neither is known.
+std::string HomeFolder();

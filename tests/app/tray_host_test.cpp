@@ -5,6 +5,8 @@
 //
 // Run inside dbus-run-session and xvfb-run (see CMakeLists.txt); starts openbox itself.
 
+#include "support/desktop_waits.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -22,31 +24,9 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000; // bound of every wait; reached only when something is broken
+constexpr int kWaitMs = kDesktopWaitMs;
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kMenuInterface = QStringLiteral("com.canonical.dbusmenu");
-
-bool WaitFor(const std::function<bool()>& condition) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > kWaitMs)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
-QString Run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(kWaitMs)) {
-        process.kill();
-        process.waitForFinished(kWaitMs);
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // One entry of an exported menu as dbusmenu lays it out.
 struct MenuItem {

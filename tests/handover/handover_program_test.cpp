@@ -9,6 +9,8 @@
 #include "platform/instance_lock.h"
 #include "platform/process_list.h"
 
+#include "support/desktop_waits.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -34,37 +36,13 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;  // bound of every wait; reached only when something is broken
-constexpr int kSettleMs = 1000; // time given to something that must not happen
+constexpr int kWaitMs = kDesktopWaitMs; // bound of every wait of our own
+constexpr int kSettleMs = 1000;         // time given to something that must not happen
 const QString kCaption = QStringLiteral("vorKalin");
 const QString kHandOverText = QStringLiteral(
     "Because vorKalin is already in memory, the command line parameters are passed to this "
     "instance!");
 const QString kNoTrackInfo = QStringLiteral("No track info available");
-
-// Polls `condition` every 50 ms, processing events, until it holds or kWaitMs pass.
-bool WaitFor(const std::function<bool()>& condition) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > kWaitMs)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
-// Runs a helper program to its end (bounded) and returns its standard output.
-QString Run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(kWaitMs)) {
-        process.kill();
-        process.waitForFinished(kWaitMs);
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // The visible X windows of process `pid` whose title matches `titlePattern`.
 QList<qulonglong> Windows(qint64 pid, const QString& titlePattern) {

@@ -305,7 +305,7 @@ FileWriteResult TDiskDialog::WriteListFile() {
                               file.compare(0, folder.size(), folder) == 0 &&
                               file[folder.size()] == '/' &&
                               file.find('/', folder.size() + 1) == std::string::npos;
-    if (inDataFolder && !MakeDataFolder(folder))
+    if (inDataFolder && !MakePrivateFolders(folder))
         return {false, std::strerror(errno)};
     return Player_.WriteList();
 }
