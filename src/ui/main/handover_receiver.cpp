@@ -1,8 +1,5 @@
 #include "ui/main/handover_receiver.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-
 #include <cstdio>
 
 THandOverReceiver::THandOverReceiver(std::function<void(const std::string&)> addFile,
@@ -10,16 +7,9 @@ THandOverReceiver::THandOverReceiver(std::function<void(const std::string&)> add
                                      std::function<void(const char*)> showError,
                                      std::string sectionPath)
     : AddFile_(std::move(addFile)), BringToFront_(std::move(bringToFront)),
-      ShowError_(std::move(showError)), Section_(std::move(sectionPath)) {
-    NextSlice_.setSingleShot(true);
-    NextSlice_.setInterval(0);
-    connect(&NextSlice_, &QTimer::timeout, this, &THandOverReceiver::AddSlice);
-}
-
-THandOverReceiver::~THandOverReceiver() {
-    if (WaitCursor_)
-        QApplication::restoreOverrideCursor();
-}
+      ShowError_(std::move(showError)), Section_(std::move(sectionPath)),
+      Slices_(
+          kSliceMs, [this] { return !Backlog_.empty(); }, [this] { AddNext(); }) {}
 
 void THandOverReceiver::Create() {
     Closed_ = false;
@@ -61,45 +51,17 @@ void THandOverReceiver::Poll() {
             Backlog_.push_back(std::move(name));
     }
     BringToFront_();
-    AddSlice();
+    Slices_.Run();
 }
 
-void THandOverReceiver::AddSlice() {
-    // A box shown while a file is added runs the event loop; the slice under way goes on after it.
-    if (Adding_)
-        return;
-    Adding_ = true;
-    QElapsedTimer clock;
-    clock.start();
-    while (!Backlog_.empty() && clock.elapsed() < kSliceMs) {
-        const std::string name = std::move(Backlog_.front());
-        Backlog_.pop_front();
-        AddFile_(name);
-    }
-    Adding_ = false;
-    if (!Backlog_.empty()) {
-        if (!WaitCursor_) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            WaitCursor_ = true;
-        }
-        NextSlice_.start();
-    } else if (WaitCursor_) {
-        QApplication::restoreOverrideCursor();
-        WaitCursor_ = false;
-    }
+void THandOverReceiver::AddNext() {
+    const std::string name = std::move(Backlog_.front());
+    Backlog_.pop_front();
+    AddFile_(name);
 }
 
 void THandOverReceiver::Close() {
-    NextSlice_.stop();
-    while (!Backlog_.empty()) {
-        const std::string name = std::move(Backlog_.front());
-        Backlog_.pop_front();
-        AddFile_(name);
-    }
-    if (WaitCursor_) {
-        QApplication::restoreOverrideCursor();
-        WaitCursor_ = false;
-    }
+    Slices_.Finish();
     CloseSection();
     Closed_ = true;
 }

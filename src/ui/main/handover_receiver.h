@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/handover_section.h"
+#include "ui/sliced_work.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <cstddef>
 #include <deque>
@@ -37,7 +37,6 @@ public:
                       std::function<void()> bringToFront,
                       std::function<void(const char*)> showError,
                       std::string sectionPath = HandOverSection::DefaultPath());
-    ~THandOverReceiver() override;
 
     void Create();
     void Poll();
@@ -48,7 +47,7 @@ public:
     std::size_t Waiting() const { return Backlog_.size(); }
 
 private:
-    void AddSlice();
+    void AddNext();
     void CloseSection();
 
     std::function<void(const std::string&)> AddFile_;
@@ -56,8 +55,6 @@ private:
     std::function<void(const char*)> ShowError_;
     HandOverSection Section_;
     std::deque<std::string> Backlog_;
-    QTimer NextSlice_;
-    bool Adding_ = false;
-    bool WaitCursor_ = false;
+    TSlicedWork Slices_;
     bool Closed_ = false;
 };

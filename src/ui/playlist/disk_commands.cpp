@@ -37,9 +37,6 @@ namespace {
 
 constexpr const char* kBadFileText = "Could not load module. File is corrupt or not existent!";
 
-// How long one slice of a folder's files may add files before the window gets its events.
-constexpr qint64 kSliceMs = 30;
-
 // The local files of a drop's raw text/uri-list, in the drop's order: "file:" URLs of this
 // machine percent-decoded straight to bytes, so a name that is not valid UTF-8 survives.
 std::vector<std::string> LocalFilesOfUriList(const QByteArray& list) {
@@ -136,7 +133,7 @@ void TDiskDialog::AddFolder(const std::string& folder) {
     if (walker == nullptr)
         return;
     Backlog_.push_back({folder, std::string(kNoTrackInfo), std::move(walker)});
-    AddSlice();
+    Slices_.Run();
 }
 
 void TDiskDialog::AddNextWaiting() {
@@ -166,45 +163,13 @@ void TDiskDialog::AddNextWaiting() {
     }
 }
 
-void TDiskDialog::AddSlice() {
-    // A box shown while a file is added runs the event loop; the slice under way goes on after it.
-    if (AddingSlice_)
-        return;
-    AddingSlice_ = true;
-    QElapsedTimer clock;
-    clock.start();
-    while (!Backlog_.empty() && clock.elapsed() < kSliceMs)
-        AddNextWaiting();
-    AddingSlice_ = false;
-    if (!Backlog_.empty()) {
-        if (!WaitCursor_) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            WaitCursor_ = true;
-        }
-        NextSlice_.start();
-    } else if (WaitCursor_) {
-        QApplication::restoreOverrideCursor();
-        WaitCursor_ = false;
-    }
-}
-
 void TDiskDialog::FinishAdding() {
-    NextSlice_.stop();
-    while (!Backlog_.empty())
-        AddNextWaiting();
-    if (WaitCursor_) {
-        QApplication::restoreOverrideCursor();
-        WaitCursor_ = false;
-    }
+    Slices_.Finish();
 }
 
 void TDiskDialog::DropWaitingFiles() {
-    NextSlice_.stop();
+    Slices_.Stop();
     Backlog_.clear();
-    if (WaitCursor_) {
-        QApplication::restoreOverrideCursor();
-        WaitCursor_ = false;
-    }
 }
 
 void TDiskDialog::PlayFile(const std::string& path) {
@@ -224,7 +189,7 @@ void TDiskDialog::PlayFile(const std::string& path) {
     AddEntryFile(file, kNoTrackInfo);
     if (walker != nullptr) {
         Backlog_.push_back({path, std::string(kNoTrackInfo), std::move(walker)});
-        AddSlice();
+        Slices_.Run();
     }
     lpDMM* entry = Player_.FindByPath(file);
     if (entry == nullptr)

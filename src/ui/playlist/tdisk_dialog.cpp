@@ -66,10 +66,9 @@ TDiskDialog::TDiskDialog(lpMIDASPlayer& player, TBinaryConfig& config, QWidget* 
                          std::unique_ptr<TPlaylistDialogs> dialogs)
     : QDialog(parent, Qt::Widget), Player_(player), Config_(config),
       Dialogs_(dialogs ? std::move(dialogs)
-                       : std::make_unique<QtPlaylistDialogs>(player.GetSupportedExtensions())) {
-    NextSlice_.setSingleShot(true);
-    NextSlice_.setInterval(0);
-    connect(&NextSlice_, &QTimer::timeout, this, &TDiskDialog::AddSlice);
+                       : std::make_unique<QtPlaylistDialogs>(player.GetSupportedExtensions())),
+      Slices_(
+          kSliceMs, [this] { return !Backlog_.empty(); }, [this] { AddNextWaiting(); }) {
     const DialogTable& table = DlgDisk();
     setObjectName(QString::fromLatin1(table.name));
     setFont(DialogFont(table));
@@ -104,8 +103,6 @@ TDiskDialog::TDiskDialog(lpMIDASPlayer& player, TBinaryConfig& config, QWidget* 
 }
 
 TDiskDialog::~TDiskDialog() {
-    if (WaitCursor_)
-        QApplication::restoreOverrideCursor();
     if (DiskDialog == this)
         DiskDialog = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "ui/playlist/playlist_dialogs.h"
 
 #include "ui/response_table.h"
+#include "ui/sliced_work.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -170,7 +171,6 @@ private:
     // walked one step.
     void AddNextWaiting();
     // Adds waiting files for a few milliseconds and schedules the next slice while any wait.
-    void AddSlice();
     // Forgets the waiting files (the playlist is emptied).
     void DropWaitingFiles();
     void PlayTarget();
@@ -201,9 +201,9 @@ private:
     const lpDMM* TargetEntry_ = nullptr;
     // Files of folders waiting to be added, in order, and what adds them.
     std::deque<PendingFile> Backlog_;
-    QTimer NextSlice_;
-    bool AddingSlice_ = false;
-    bool WaitCursor_ = false;
+    // How long one slice of a folder's files may add files before the window gets its events.
+    static constexpr int kSliceMs = 30;
+    TSlicedWork Slices_;
 };
 
 // The one playlist dialog, or null.
