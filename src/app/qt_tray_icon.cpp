@@ -23,42 +23,57 @@ const char* ImageName(TrayIcon::Image image) {
 
 } // namespace
 
-QtTrayIcon::QtTrayIcon(QObject* parent) : QObject(parent) {
-    connect(&Icon_, &QSystemTrayIcon::activated, this, &QtTrayIcon::OnActivated);
-}
+QtTrayIcon::QtTrayIcon(QObject* parent) : QObject(parent) {}
 
 QtTrayIcon::~QtTrayIcon() = default;
+
+QSystemTrayIcon& QtTrayIcon::Icon() {
+    if (!Icon_) {
+        Icon_ = std::make_unique<QSystemTrayIcon>();
+        connect(Icon_.get(), &QSystemTrayIcon::activated, this, &QtTrayIcon::OnActivated);
+        Icon_->setToolTip(Tip_);
+        Icon_->setIcon(ImageIcon(Image_));
+        Icon_->setContextMenu(Menu_);
+    }
+    return *Icon_;
+}
 
 bool QtTrayIcon::TrayAddIcon(Image image, const QString& tip) {
     TraySetIcon(image);
     TraySetTip(tip);
     // Shown even without a tray: Qt adds the icon once a tray appears.
-    Icon_.show();
+    Icon().show();
     return IsAvailable();
 }
 
 void QtTrayIcon::TrayDeleteIcon() {
-    Icon_.hide();
+    if (Icon_)
+        Icon_->hide();
 }
 
 // An unchanged tip or image is not passed on: on D-Bus hosts every change is a bus message, and
 // the tick writes the tip again and again while nothing is loaded.
 void QtTrayIcon::TraySetTip(const QString& tip) {
     const QString cut = CutTip(tip);
-    if (cut == Icon_.toolTip())
+    if (cut == Tip_)
         return;
-    Icon_.setToolTip(cut);
+    Tip_ = cut;
+    if (Icon_)
+        Icon_->setToolTip(cut);
 }
 
 void QtTrayIcon::TraySetIcon(Image image) {
-    if (image == Image_ && !Icon_.icon().isNull())
+    if (image == Image_ && Icon_ && !Icon_->icon().isNull())
         return;
     Image_ = image;
-    Icon_.setIcon(ImageIcon(image));
+    if (Icon_)
+        Icon_->setIcon(ImageIcon(image));
 }
 
 void QtTrayIcon::SetMenu(QMenu* menu) {
-    Icon_.setContextMenu(menu);
+    Menu_ = menu;
+    if (Icon_)
+        Icon_->setContextMenu(menu);
 }
 
 bool QtTrayIcon::IsAvailable() const {
@@ -77,7 +92,7 @@ void QtTrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
         break;
     case QSystemTrayIcon::Context:
         // Qt or the host shows the icon's own menu.
-        if (OnContextMenu && Icon_.contextMenu() == nullptr)
+        if (OnContextMenu && Menu_ == nullptr)
             OnContextMenu(QCursor::pos());
         break;
     default:

@@ -9,6 +9,7 @@
 class QMenu;
 
 #include <array>
+#include <memory>
 #include <optional>
 
 // The tray icon on the desktop's notification area, through QSystemTrayIcon.
@@ -25,6 +26,10 @@ class QMenu;
 // draws it, with the check marks and enabled states the actions have at that moment; on an XEmbed
 // tray Qt pops it up at the right click. OnContextMenu is then not called, so the menu never
 // shows twice.
+//
+// The QSystemTrayIcon itself is made at the first TrayAddIcon (or Icon()): making it connects to
+// the session bus and asks for a tray host, which costs several milliseconds that a start with
+// the icon hidden need not pay. Tip, image and menu given before are kept and handed over then.
 class QtTrayIcon final : public QObject, public TrayIcon {
     Q_OBJECT
 
@@ -41,8 +46,9 @@ public:
     // The menu of the icon; it must outlive the icon or be taken back with SetMenu(nullptr).
     void SetMenu(QMenu* menu);
 
-    // The icon as Qt shows it (for tests: its tip, its image, its activation signal).
-    QSystemTrayIcon& Icon() { return Icon_; }
+    // The icon as Qt shows it (for tests: its tip, its image, its activation signal); makes it
+    // when it is not made yet.
+    QSystemTrayIcon& Icon();
     // The image last given (Small until the first TrayAddIcon or TraySetIcon).
     Image CurrentImage() const { return Image_; }
 
@@ -51,7 +57,9 @@ private:
     bool ActivationStandsForDoubleClick();
     const QIcon& ImageIcon(Image image);
 
-    QSystemTrayIcon Icon_;
+    std::unique_ptr<QSystemTrayIcon> Icon_; // none before the first TrayAddIcon or Icon()
+    QString Tip_;
+    QMenu* Menu_ = nullptr;
     std::array<QIcon, 3> Images_;
     Image Image_ = Image::Small;
     std::optional<bool> ActivationIsDoubleClick_;

@@ -13,7 +13,8 @@ QIcon ProgramIcon(const char* name) {
         const QString path =
             QStringLiteral(":/icons/%1_%2").arg(QString::fromLatin1(name)).arg(size);
         if (QFile::exists(path)) {
-            icon.addFile(path, QSize(size, size));
+            // The format named: no probing of every image plug-in and the MIME database.
+            icon.addPixmap(QPixmap(path, "XPM"));
         }
     }
     return icon;
@@ -23,7 +24,7 @@ QPixmap ModuleStripPicture(int index) {
     if (index < 0 || index >= kModuleStripPictureCount) {
         return QPixmap();
     }
-    const QImage strip(QStringLiteral(":/icons/BMP_MODULE"));
+    const QImage strip(QStringLiteral(":/icons/BMP_MODULE"), "XPM");
     if (strip.isNull()) {
         return QPixmap();
     }

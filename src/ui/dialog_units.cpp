@@ -1,5 +1,7 @@
 #include "ui/dialog_units.h"
 
+#include <algorithm>
+
 #include "resources/dialog_tables.h"
 
 #include <QFontMetrics>
@@ -46,10 +48,26 @@ QFont LogicalFont(const char* face, int height) {
         font.setPixelSize(-height);
         return font;
     }
-    // Largest pixel size whose cell height does not exceed the requested height.
-    int size = height;
+    // Largest pixel size whose cell height does not exceed the requested height. The cell grows
+    // with the pixel size, so the search starts where the proportion at the requested size points
+    // and steps from there: each size tried loads a font engine, which costs a few hundred
+    // microseconds.
+    const auto cellAt = [&font](int size) {
+        font.setPixelSize(size);
+        return QFontMetrics(font).height();
+    };
+    const int cell = cellAt(height);
+    if (cell <= height || height <= 1)
+        return font;
+    int size =
+        std::clamp(static_cast<int>(static_cast<long long>(height) * height / cell), 1, height - 1);
+    if (cellAt(size) <= height) {
+        while (size + 1 < height && cellAt(size + 1) <= height)
+            ++size;
+    } else {
+        while (size > 1 && cellAt(--size) > height) {
+        }
+    }
     font.setPixelSize(size);
-    while (size > 1 && QFontMetrics(font).height() > height)
-        font.setPixelSize(--size);
     return font;
 }
