@@ -15,6 +15,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   xvfb xauth x11-utils xdotool openbox trayer at-spi2-core dbus xdg-utils file imagemagick libxcb1-dev
   clang-format
+  pulseaudio pulseaudio-utils libpulse-dev
+  openmpt123 xmp linux-perf
   desktop-file-utils appstream playerctl
   dpkg-dev lintian
   weston qt6-wayland

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 
@@ -17,6 +18,7 @@
 #include "platform/whole_file.h"
 #include "sound/guarded.h"
 #include "sound/module_header.h"
+#include "sound/pulse_output.h"
 
 struct OpenMptSoundLibrary::LoadedModule {
     std::string bytes;
@@ -69,6 +71,14 @@ std::optional<ModuleHeaderText> ReadHeaderText(const openmpt::module& module,
     if (type == "xm")
         return ReadXmHeaderText(bytes);
     return std::nullopt;
+}
+
+// Whether to play through the own PulseAudio output: unless SDL_AUDIODRIVER names another of
+// SDL's drivers (the tests name "dummy" or "disk").
+bool WantsPulseOutput() {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    return driver == nullptr || *driver == '\0' || std::strcmp(driver, "pulseaudio") == 0 ||
+           std::strcmp(driver, "pulse") == 0;
 }
 
 } // namespace
@@ -154,8 +164,7 @@ bool OpenMptSoundLibrary::MIDASsetOption(int option, int value) {
 
 bool OpenMptSoundLibrary::MIDASsuspend() {
     std::lock_guard api(Api);
-    if (Device != 0)
-        SDL_PauseAudioDevice(Device, 1);
+    PauseDevice(true);
     Suspended = true;
     return true;
 }
@@ -167,7 +176,7 @@ bool OpenMptSoundLibrary::MIDASresume() {
 
 bool OpenMptSoundLibrary::ResumeLocked() {
     Suspended = false;
-    if (Device != 0) {
+    if (DeviceOpen()) {
         std::optional<OutputFormat> current;
         {
             std::lock_guard audio(Audio);
@@ -186,8 +195,8 @@ bool OpenMptSoundLibrary::ResumeLocked() {
             }
         }
     }
-    if (Device != 0) {
-        SDL_PauseAudioDevice(Device, 0);
+    if (DeviceOpen()) {
+        PauseDevice(false);
         return true;
     }
     return CurrentPlay == 0 || OpenDevice();
@@ -316,7 +325,9 @@ MIDASmodulePlayHandle OpenMptSoundLibrary::MIDASplayModuleSection(MIDASmodule mo
     const MIDASmodulePlayHandle handle = NextPlay++;
     play->Handle = handle;
     InstallPlay(std::move(play));
-    if (Device == 0 && !Suspended && !Guarded([this] { return OpenDevice(); }, false)) {
+    if (Pulse && Pulse->Failed())
+        CloseDevice(); // the server went away: the play connects again
+    if (!DeviceOpen() && !Suspended && !Guarded([this] { return OpenDevice(); }, false)) {
         InstallPlay(nullptr);
         return 0;
     }
@@ -429,7 +440,7 @@ std::string OpenMptSoundLibrary::GetOutputVersionString() {
             SDL_version sdl{};
             SDL_GetVersion(&sdl);
             return "SDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
-                   std::to_string(sdl.patch);
+                   std::to_string(sdl.patch) + ", " + PulseOutput::LibraryVersionString();
         },
         std::string());
 }
@@ -486,6 +497,15 @@ bool OpenMptSoundLibrary::OpenDevice() {
     want.samples = format.rate >= 32000 ? 1024 : format.rate >= 16000 ? 512 : 256;
     want.callback = &OpenMptSoundLibrary::AudioCallback;
     want.userdata = this;
+    if (WantsPulseOutput()) {
+        auto pulse = std::make_unique<PulseOutput>();
+        std::string reason;
+        if (pulse->Open(format, &OpenMptSoundLibrary::AudioCallback, this, Suspended, reason)) {
+            Pulse = std::move(pulse);
+            return true;
+        }
+        // No sound server: SDL tries its other drivers (ALSA, say), then its dummy.
+    }
     auto open = [&want] {
         SDL_AudioSpec have{};
         return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -515,7 +535,22 @@ bool OpenMptSoundLibrary::OpenDevice() {
     return true;
 }
 
+bool OpenMptSoundLibrary::DeviceOpen() const {
+    return Device != 0 || Pulse != nullptr;
+}
+
+void OpenMptSoundLibrary::PauseDevice(bool paused) {
+    if (Pulse)
+        Pulse->Pause(paused);
+    if (Device != 0)
+        SDL_PauseAudioDevice(Device, paused ? 1 : 0);
+}
+
 void OpenMptSoundLibrary::CloseDevice() {
+    if (Pulse) {
+        Pulse->Close(); // waits until the fill function has returned
+        Pulse.reset();
+    }
     if (Device == 0)
         return;
     SDL_CloseAudioDevice(Device); // waits until the callback has returned

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sound/module_play.h"
+#include "sound/pulse_output.h"
 #include "sound/render_path.h"
 #include "sound/sound_library.h"
 
@@ -30,20 +31,23 @@ inline constexpr std::size_t kMaxModuleFileBytes = 128u * 1024 * 1024;
 // counts a loop; a song that renders nothing at all stops and plays silence.
 //
 // The sound device opens at the first play, or at a MIDASresume while something plays (never in
-// MIDASinit), in exactly the format the options ask for. When no device can be opened the library
-// falls back to SDL's "dummy" driver, which consumes sound in real time, and says so once on
-// stderr.
+// MIDASinit), in exactly the format the options ask for. It is a stream on the user's PulseAudio
+// server (PulseOutput) unless SDL_AUDIODRIVER names one of SDL's drivers other than
+// "pulseaudio"; without a server, SDL's own choice of driver (ALSA, say). When no device can be
+// opened the library falls back to SDL's "dummy" driver, which consumes sound in real time, and
+// says so once on stderr. A play started after the server went away connects again.
 //
 // The play itself is a ModulePlay: the audio callback renders it buffer by buffer and publishes
 // where it stands. A play whose rendering fails (libopenmpt or the standard library throws) ends
 // as a song that cannot go on does: the device then plays silence and the program goes on.
 //
 // Threads: the operations may be called from any thread; they serialise on a mutex of their own
-// and none throws. SDL's audio thread renders the play, one buffer at a time under the audio
+// and none throws. The output's thread (SDL's audio thread or libpulse's mainloop thread, the
+// latter with the mainloop lock held) renders the play, one buffer at a time under the audio
 // mutex; MIDASgetPlayStatus reads what it last published and never waits for it, while the
 // operations that change the play wait at most for the buffer being rendered. Lock order: the
-// operations' mutex, then the audio mutex. The audio mutex is never held while the device is
-// opened, closed or paused, a file is loaded or a module is destroyed.
+// operations' mutex, then libpulse's mainloop lock, then the audio mutex. The audio mutex is never
+// held while the device is opened, closed or paused, a file is loaded or a module is destroyed.
 class OpenMptSoundLibrary final : public SoundLibrary {
 public:
     OpenMptSoundLibrary();
@@ -133,6 +137,8 @@ private:
     // The following run with the operations' mutex held and the audio mutex free.
     bool ResumeLocked();
     bool OpenDevice();
+    bool DeviceOpen() const;
+    void PauseDevice(bool paused);
     void CloseDevice();
     bool StartAudioSubsystem();
     void InstallPlay(std::unique_ptr<Play> play);
@@ -149,7 +155,8 @@ private:
     MIDASmodulePlayHandle NextPlay = 1;
     MIDASmodulePlayHandle CurrentPlay = 0;
     OutputFormat Requested;
-    std::uint32_t Device = 0;
+    std::uint32_t Device = 0;           // SDL's device, when SDL puts the sound out
+    std::unique_ptr<PulseOutput> Pulse; // or the own PulseAudio output
     bool AudioStarted = false;
     bool Suspended = false;
     bool WarnedFallback = false;

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <pulse/version.h>
 
 #include <libopenmpt/libopenmpt.hpp>
 #include <sys/stat.h>
@@ -195,9 +196,9 @@ TEST(SoundLibraryTest, VersionNamesTheLibrariesInUse) {
     SDL_version sdl;
     SDL_GetVersion(&sdl);
     EXPECT_EQ(library.MIDASgetVersionString(), "1.1 (libopenmpt " + openmpt + ")");
-    EXPECT_EQ(library.GetOutputVersionString(), "SDL " + std::to_string(sdl.major) + "." +
-                                                    std::to_string(sdl.minor) + "." +
-                                                    std::to_string(sdl.patch));
+    EXPECT_EQ(library.GetOutputVersionString(),
+              "SDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
+                  std::to_string(sdl.patch) + ", PulseAudio " + pa_get_library_version());
 }
 
 } // namespace
