@@ -7,7 +7,11 @@
 #include "settings/binary_config.h"
 #include "sound/openmpt_sound_library.h"
 
+#include <cstdio>
 #include <cstdlib>
+
+// LeakSanitizer's check, present only in a build with the sanitizer.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
 namespace {
 
@@ -16,6 +20,17 @@ void AskForWindowingPlatform() {
     if (const std::optional<std::string> platform = ChooseWindowingPlatform(
             std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"), std::getenv("QT_QPA_PLATFORM")))
         ::setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+}
+
+// Ends the process at once with `code`. Everything that must reach the disk has been written and
+// the sound output is closed; what is left is memory, which the system takes back at once, while
+// freeing a playlist of 100,000 entries piece by piece would take longer than the rest of the
+// exit together. A sanitizer build still checks for leaks (what main still holds is reachable).
+[[noreturn]] void ExitNow(int code) {
+    if (__lsan_do_leak_check != nullptr)
+        __lsan_do_leak_check();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 // Runs before the shared libraries' initialisers (Qt's take a few milliseconds): from here on a
@@ -46,5 +61,6 @@ int main(int argc, char** argv) {
         TMainApp app(argc, argv, player, Config, store);
         code = app.Run();
     }
-    return code;
+    sound.MIDASclose();
+    ExitNow(code);
 }

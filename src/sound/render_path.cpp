@@ -23,7 +23,7 @@ float Flushed(float z) {
 // Scales, clamps and rounds to the nearest integer. The offsets keep the value positive, so
 // truncation rounds (half up) without a branch.
 void ToS16(const float* in, std::size_t count, float scale, std::uint8_t* out) {
-    std::array<std::int16_t, 512> converted;
+    std::array<std::int16_t, 2 * RenderPath::kChunkFrames> converted; // a chunk, at most stereo
     for (std::size_t i = 0; i < count; ++i) {
         const float x = std::clamp(in[i] * scale, -32767.0f, 32767.0f);
         converted[i] = static_cast<std::int16_t>(static_cast<int>(x + 32768.5f) - 32768);

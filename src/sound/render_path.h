@@ -47,9 +47,10 @@ public:
     // Clears the filter's memory, as after a pause or a jump.
     void Reset();
 
-private:
+    // The frames libopenmpt renders at a time into the path's own float buffer.
     static constexpr std::size_t kChunkFrames = 256;
 
+private:
     // The memory of one channel's 2nd-order Butterworth low-pass (transposed direct form II).
     struct FilterState {
         float z1 = 0.0f;
