@@ -234,8 +234,14 @@ void TMainFrameWindow::BringToFront() {
 
 void TMainFrameWindow::KeepReachable() {
     // Hidden by minimising to the tray, and the tray host has gone since: the task bar is the
-    // only way back left.
-    if (!HiddenInTray_ || isVisible() || TrayAvailable())
+    // only way back left. Asking for the tray costs more than the rest of an idle tick, so it is
+    // asked once a second.
+    if (!HiddenInTray_ || isVisible())
+        return;
+    if (TrayAsked_.isValid() && TrayAsked_.elapsed() < kTrayQuestionIntervalMs)
+        return;
+    TrayAsked_.start();
+    if (TrayAvailable())
         return;
     HiddenInTray_ = false;
     showMinimized();
@@ -321,6 +327,10 @@ void TMainFrameWindow::FollowFrame() {
             PlaceChildFrames();
     }
     Position_.Ask(this);
+}
+
+bool TMainFrameWindow::IsHiddenInTray() const {
+    return HiddenInTray_ && !isVisible();
 }
 
 bool TMainFrameWindow::TrayAvailable() const {

@@ -3,6 +3,7 @@
 #include "app/x11_window.h"
 #include "ui/main_frame.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QRect>
 
@@ -60,6 +61,7 @@ public:
     void ShowApp() override;
     void BringToFront() override;
     void KeepReachable() override;
+    bool IsHiddenInTray() const override;
     // The mode and window items of the menu bar's and the context menu's "&Options" and
     // "&Windows" popups.
     void CheckMenuItems(const TBinaryConfig& config) override;
@@ -109,4 +111,6 @@ private:
     ClientPositionQuery Position_; // asked on every tick, answered by the next
     QRect DockedTo_;               // the outer geometry the lower frames were last placed for
     bool HiddenInTray_ = false;    // hidden by minimising to the tray, not shown since
+    QElapsedTimer TrayAsked_;      // since KeepReachable last asked whether a tray is there
+    static constexpr qint64 kTrayQuestionIntervalMs = 1000;
 };

@@ -235,10 +235,18 @@ bool HandOverSection::IsNamedLive() const {
 }
 
 bool HandOverSection::IsStillAtPath() const {
-    struct stat ours;
+    if (Fd_ < 0)
+        return false;
+    // The open file's identity never changes: asked once, not at every tick.
+    if (!Identity_) {
+        struct stat ours;
+        if (::fstat(Fd_, &ours) != 0)
+            return false;
+        Identity_.emplace(ours.st_dev, ours.st_ino);
+    }
     struct stat there;
-    return Fd_ >= 0 && ::fstat(Fd_, &ours) == 0 && ::lstat(Path_.c_str(), &there) == 0 &&
-           ours.st_dev == there.st_dev && ours.st_ino == there.st_ino;
+    return ::lstat(Path_.c_str(), &there) == 0 && Identity_->first == there.st_dev &&
+           Identity_->second == there.st_ino;
 }
 
 HandOverTake HandOverSection::TakePending(std::size_t maxNames) {
@@ -315,6 +323,7 @@ void HandOverSection::Close() {
         return;
     ::close(Fd_);
     Fd_ = -1;
+    Identity_.reset();
 }
 
 void HandOverSection::Remove() {

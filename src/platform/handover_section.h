@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 // The shared section through which a second start of the program hands its command-line files
@@ -142,6 +144,7 @@ private:
 
     std::string Path_;
     int Fd_ = -1;
+    mutable std::optional<std::pair<dev_t, ino_t>> Identity_; // of Fd_'s file, once asked
     unsigned char* View_ = nullptr;
 };
 

@@ -20,6 +20,8 @@ public:
     // Shows the main frame minimised when it is hidden in the tray but the tray has gone away,
     // so it can always come back; otherwise does nothing. Called on every tick.
     virtual void KeepReachable() = 0;
+    // Whether the main frame is hidden in the tray (minimised there and not shown since).
+    virtual bool IsHiddenInTray() const = 0;
     // Sets the check marks of the mode and window items in the frame's menus from `config`.
     virtual void CheckMenuItems(const TBinaryConfig& config) = 0;
     // Replaces the main frame's caption.

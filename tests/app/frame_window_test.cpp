@@ -549,13 +549,19 @@ void FrameWindowTest::TrayDoubleClickBringsTheHiddenFrameBack() {
     Shell shell(true);
     shell.config.MinimizeToTray = 1;
     TMainFrameWindow& frame = shell.Show();
+    QCOMPARE(MainDialog->TickInterval(), 100);
     frame.showMinimized();
     QTRY_VERIFY_WITH_TIMEOUT(!frame.isVisible(), 5000);
+    // Hidden with nothing playing, the tick slows down; shown again, it is back at 100 ms.
+    MainDialog->EvTimer(kTimerId);
+    QCOMPARE(MainDialog->TickInterval(), 250);
 
     QVERIFY(shell.tray.OnDoubleClick);
     shell.tray.OnDoubleClick();
     QTRY_VERIFY_WITH_TIMEOUT(frame.isVisible() && !frame.isMinimized(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(frame.DiskFrame->isVisible(), 5000);
+    MainDialog->EvTimer(kTimerId);
+    QCOMPARE(MainDialog->TickInterval(), 100);
 }
 
 void FrameWindowTest::CheckMarksAfterStartUp_data() {

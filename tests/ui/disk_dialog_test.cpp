@@ -95,6 +95,7 @@ public:
     void SetCaption(const QString& caption) override { Caption = caption; }
     void BringToFront() override {}
     void KeepReachable() override {}
+    bool IsHiddenInTray() const override { return false; }
     QString Caption;
 };
 

@@ -37,6 +37,20 @@ void TMainDialog::EvTimer(int timerId) {
     if (MainFrame != nullptr)
         MainFrame->KeepReachable();
     Q_EMIT Ticked();
+    PaceTicks();
+}
+
+// Hidden in the tray with nothing playing, nothing on the screen changes: the tick slows down
+// (second starts are then taken within kQuietTickMilliseconds), and speeds up again at the first
+// tick after the frame shows or a play starts.
+void TMainDialog::PaceTicks() {
+    const bool quiet =
+        MainFrame != nullptr && MainFrame->IsHiddenInTray() && !Player_.HasState(psPlaying);
+    const int interval = quiet ? kQuietTickMilliseconds : kTickMilliseconds;
+    if (interval == TickInterval_)
+        return;
+    TickInterval_ = interval;
+    Timer_.start(interval, this);
 }
 
 void TMainDialog::RefreshAll() {
@@ -82,9 +96,12 @@ void TMainDialog::UpdateModuleInfo() {
 void TMainDialog::UpdatePosition() {
     const QSignalBlocker blocker(PositionSlider_);
     if (!Player_.HasState(psLoaded)) {
+        if (LastShownPosition_ == kNothingShown)
+            return;
         PositionSlider_->setValue(0);
         SetText(cmd::Arrangement, kNotAvailable);
         Tray_.TraySetTip(kNotAvailable);
+        LastShownPosition_ = kNothingShown;
         return;
     }
 

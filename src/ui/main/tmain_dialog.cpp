@@ -28,7 +28,6 @@ TMainFrame* MainFrame = nullptr;
 
 namespace {
 
-constexpr int kTickMilliseconds = 100;
 constexpr QSize kButtonIconSize{16, 16};
 
 // The image of each icon push button.
@@ -197,6 +196,7 @@ void TMainDialog::SetupWindow() {
     Tray_.OnContextMenu = [this](QPoint position) { TrayMenu_->popup(position); };
     Tray_.TrayAddIcon(TrayIcon::Image::Small, QStringLiteral("vorkalin"));
     Timer_.start(kTickMilliseconds, this);
+    TickInterval_ = kTickMilliseconds;
     CreateHandOverSection();
     SyncModes();
     QMetaObject::invokeMethod(this, &TMainDialog::RefreshAll, Qt::QueuedConnection);

@@ -55,6 +55,8 @@ public:
 
     // The handler of the tick message: acts only for timer id 4711.
     void EvTimer(int timerId);
+    // Slows the tick while the frame is hidden in the tray and nothing plays; restores it after.
+    void PaceTicks();
     // The queued refresh after set-up: the modes, then the current title (ShowCurrentTitle).
     void RefreshAll();
     // Shows the engine's current title in every window: the module information
@@ -101,6 +103,8 @@ public:
     // The position last shown by UpdatePosition; -1 until the first one and after every
     // refresh of the module information.
     int LastShownPosition() const { return LastShownPosition_; }
+    // The tick's period in milliseconds: 100, or 250 while hidden in the tray with nothing playing.
+    int TickInterval() const { return TickInterval_; }
 
 Q_SIGNALS:
     // Sent at the end of every tick, once the windows show the engine's state.
@@ -176,7 +180,13 @@ private:
     QMenu* TrayMenu_ = nullptr;
     QFont TitleFont_;
     QBasicTimer Timer_;
+    int TickInterval_ = 0; // the tick's period in milliseconds, 0 before it runs
+    static constexpr int kTickMilliseconds = 100;
+    static constexpr int kQuietTickMilliseconds = 250;
+    // The arrangement entry the display shows; -1 asks for a full refresh at the next tick,
+    // kNothingShown says the display already shows that nothing is loaded.
     int LastShownPosition_ = -1;
+    static constexpr int kNothingShown = -2;
     QSlider* PositionSlider_ = nullptr;
     QSlider* VolumeSlider_ = nullptr;
     QButtonGroup* OrderGroup_ = nullptr; // the three play-order radio toggles
