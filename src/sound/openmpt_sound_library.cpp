@@ -1,6 +1,5 @@
 #include "sound/openmpt_sound_library.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ostream>
 
@@ -18,7 +16,7 @@
 #include "platform/whole_file.h"
 #include "sound/guarded.h"
 #include "sound/module_header.h"
-#include "sound/pulse_output.h"
+#include "sound/output_library.h"
 
 struct OpenMptSoundLibrary::LoadedModule {
     std::string bytes;
@@ -73,14 +71,6 @@ std::optional<ModuleHeaderText> ReadHeaderText(const openmpt::module& module,
     return std::nullopt;
 }
 
-// Whether to play through the own PulseAudio output: unless SDL_AUDIODRIVER names another of
-// SDL's drivers (the tests name "dummy" or "disk").
-bool WantsPulseOutput() {
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    return driver == nullptr || *driver == '\0' || std::strcmp(driver, "pulseaudio") == 0 ||
-           std::strcmp(driver, "pulse") == 0;
-}
-
 } // namespace
 
 OpenMptSoundLibrary::OpenMptSoundLibrary() = default;
@@ -115,10 +105,7 @@ void OpenMptSoundLibrary::CloseLocked() {
     InstallPlay(nullptr);
     Modules.clear();
     CloseDevice();
-    if (AudioStarted) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        AudioStarted = false;
-    }
+    Sink.reset();
     Suspended = false;
     ++Closings;
 }
@@ -325,7 +312,7 @@ MIDASmodulePlayHandle OpenMptSoundLibrary::MIDASplayModuleSection(MIDASmodule mo
     const MIDASmodulePlayHandle handle = NextPlay++;
     play->Handle = handle;
     InstallPlay(std::move(play));
-    if (Pulse && Pulse->Failed())
+    if (Sink && Sink->Failed())
         CloseDevice(); // the server went away: the play connects again
     if (!DeviceOpen() && !Suspended && !Guarded([this] { return OpenDevice(); }, false)) {
         InstallPlay(nullptr);
@@ -435,14 +422,7 @@ std::string OpenMptSoundLibrary::MIDASgetVersionString() {
 }
 
 std::string OpenMptSoundLibrary::GetOutputVersionString() {
-    return Guarded(
-        [] {
-            SDL_version sdl{};
-            SDL_GetVersion(&sdl);
-            return "SDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
-                   std::to_string(sdl.patch) + ", " + PulseOutput::LibraryVersionString();
-        },
-        std::string());
+    return Guarded([] { return OutputVersionString(); }, std::string());
 }
 
 void OpenMptSoundLibrary::InstallPlay(std::unique_ptr<Play> play) {
@@ -477,12 +457,6 @@ void OpenMptSoundLibrary::ApplyOutput() {
         Playing->Song.SetOutput(*Output);
 }
 
-bool OpenMptSoundLibrary::StartAudioSubsystem() {
-    if (!AudioStarted)
-        AudioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    return AudioStarted;
-}
-
 bool OpenMptSoundLibrary::OpenDevice() {
     const OutputFormat format = Requested;
     {
@@ -490,71 +464,29 @@ bool OpenMptSoundLibrary::OpenDevice() {
         Output = format;
         ApplyOutput();
     }
-    SDL_AudioSpec want{};
-    want.freq = format.rate;
-    want.format = format.eightBit ? AUDIO_U8 : AUDIO_S16SYS;
-    want.channels = static_cast<Uint8>(format.channels);
-    want.samples = format.rate >= 32000 ? 1024 : format.rate >= 16000 ? 512 : 256;
-    want.callback = &OpenMptSoundLibrary::AudioCallback;
-    want.userdata = this;
-    if (WantsPulseOutput()) {
-        auto pulse = std::make_unique<PulseOutput>();
-        std::string reason;
-        if (pulse->Open(format, &OpenMptSoundLibrary::AudioCallback, this, Suspended, reason)) {
-            Pulse = std::move(pulse);
-            return true;
-        }
-        // No sound server: SDL tries its other drivers (ALSA, say), then its dummy.
-    }
-    auto open = [&want] {
-        SDL_AudioSpec have{};
-        return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    };
-
-    Device = StartAudioSubsystem() ? open() : 0;
-    if (Device == 0) {
-        const std::string reason = SDL_GetError();
-        if (AudioStarted) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            AudioStarted = false;
-        }
-        // The driver is chosen when the subsystem starts; the hint goes right after.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        const bool started = StartAudioSubsystem();
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-        Device = started ? open() : 0;
-        if (!WarnedFallback) {
-            std::fprintf(stderr, "vorkalin: no sound output (%s); playing silently\n",
-                         reason.c_str());
-            WarnedFallback = true;
-        }
-    }
-    if (Device == 0)
+    std::string reason;
+    if (!Sink)
+        Sink = MakeSystemOutput(reason);
+    if (!Sink ||
+        !Sink->Open(format, &OpenMptSoundLibrary::AudioCallback, this, Suspended, reason)) {
+        std::fprintf(stderr, "vorkalin: cannot open the sound output: %s\n", reason.c_str());
         return false;
-    SDL_PauseAudioDevice(Device, Suspended ? 1 : 0);
+    }
     return true;
 }
 
 bool OpenMptSoundLibrary::DeviceOpen() const {
-    return Device != 0 || Pulse != nullptr;
+    return Sink && Sink->IsOpen();
 }
 
 void OpenMptSoundLibrary::PauseDevice(bool paused) {
-    if (Pulse)
-        Pulse->Pause(paused);
-    if (Device != 0)
-        SDL_PauseAudioDevice(Device, paused ? 1 : 0);
+    if (Sink)
+        Sink->Pause(paused);
 }
 
 void OpenMptSoundLibrary::CloseDevice() {
-    if (Pulse) {
-        Pulse->Close(); // waits until the fill function has returned
-        Pulse.reset();
-    }
-    if (Device == 0)
-        return;
-    SDL_CloseAudioDevice(Device); // waits until the callback has returned
-    Device = 0;
+    if (Sink)
+        Sink->Close(); // waits until the callback has returned
 }
 
 void OpenMptSoundLibrary::AudioCallback(void* self, std::uint8_t* stream, int length) {

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sound/audio_output.h"
 #include "sound/module_play.h"
-#include "sound/pulse_output.h"
 #include "sound/render_path.h"
 #include "sound/sound_library.h"
 
@@ -19,7 +19,8 @@
 // tens of megabytes.
 inline constexpr std::size_t kMaxModuleFileBytes = 128u * 1024 * 1024;
 
-// The sound library on libopenmpt (decoding and mixing) and SDL2 (sound output).
+// The sound library on libopenmpt (decoding and mixing) and the program's sound output library
+// (SystemOutput: PulseAudio or SDL2, loaded at the first play; see output_library.h).
 //
 // Loading reads the whole file into memory (only regular files of at most kMaxModuleFileBytes;
 // anything else cannot be loaded), keeps its bytes and takes the module's numbers,
@@ -31,11 +32,9 @@ inline constexpr std::size_t kMaxModuleFileBytes = 128u * 1024 * 1024;
 // counts a loop; a song that renders nothing at all stops and plays silence.
 //
 // The sound device opens at the first play, or at a MIDASresume while something plays (never in
-// MIDASinit), in exactly the format the options ask for. It is a stream on the user's PulseAudio
-// server (PulseOutput) unless SDL_AUDIODRIVER names one of SDL's drivers other than
-// "pulseaudio"; without a server, SDL's own choice of driver (ALSA, say). When no device can be
-// opened the library falls back to SDL's "dummy" driver, which consumes sound in real time, and
-// says so once on stderr. A play started after the server went away connects again.
+// MIDASinit), in exactly the format the options ask for, as SystemOutput chooses it: a stream on
+// the user's PulseAudio server, else SDL's driver, else SDL's "dummy" driver, which consumes sound
+// in real time (said once on stderr). A play started after the server went away connects again.
 //
 // The play itself is a ModulePlay: the audio callback renders it buffer by buffer and publishes
 // where it stands. A play whose rendering fails (libopenmpt or the standard library throws) ends
@@ -111,7 +110,7 @@ public:
     // "1.1 (libopenmpt <version>)" with the version of the libopenmpt in use: short enough for
     // the one line the Options sheet gives it.
     std::string MIDASgetVersionString() override;
-    // "SDL <version>" with the version of the SDL in use.
+    // "SDL <version>, PulseAudio <version>" of the libraries the output uses (loads them).
     std::string GetOutputVersionString() override;
     // libopenmpt's own list of the extensions it plays (openmpt::get_supported_extensions), in
     // lower case without a dot, each once; the classic three when libopenmpt cannot say. Does not
@@ -140,7 +139,6 @@ private:
     bool DeviceOpen() const;
     void PauseDevice(bool paused);
     void CloseDevice();
-    bool StartAudioSubsystem();
     void InstallPlay(std::unique_ptr<Play> play);
     void CloseLocked();
 
@@ -155,11 +153,8 @@ private:
     MIDASmodulePlayHandle NextPlay = 1;
     MIDASmodulePlayHandle CurrentPlay = 0;
     OutputFormat Requested;
-    std::uint32_t Device = 0;           // SDL's device, when SDL puts the sound out
-    std::unique_ptr<PulseOutput> Pulse; // or the own PulseAudio output
-    bool AudioStarted = false;
+    std::unique_ptr<AudioOutput> Sink; // the sound device, made at the first play (SystemOutput)
     bool Suspended = false;
-    bool WarnedFallback = false;
     std::optional<int> MusicVolume; // the volume set last; none before the first one
     double SongSeconds = 0;         // the current play's song length
     std::uint64_t Closings = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sound/audio_output.h"
 #include "sound/render_path.h"
 
 struct pa_threaded_mainloop;
@@ -25,13 +26,10 @@ struct pa_stream;
 // function. Lock order for callers: whatever the caller holds before calling an operation, then
 // the mainloop lock, then whatever the fill function takes. Close and the destructor return only
 // once the fill function runs no more.
-class PulseOutput {
+class PulseOutput final : public AudioOutput {
 public:
-    // Writes `length` bytes of sound (whole frames of the opened format) at `stream`.
-    using FillFunction = void (*)(void* context, std::uint8_t* stream, int length);
-
     PulseOutput() = default;
-    ~PulseOutput();
+    ~PulseOutput() override;
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
 
@@ -43,18 +41,18 @@ public:
     // the format's rate, channels and sample size, corked when `paused`. False with the reason
     // (no server, a refused stream) when that fails; nothing is left open then.
     bool Open(const OutputFormat& format, FillFunction fill, void* context, bool paused,
-              std::string& reason);
+              std::string& reason) override;
     // Corks or uncorks the stream.
-    void Pause(bool paused);
+    void Pause(bool paused) override;
     // Ends the stream and the connection. Nothing happens when nothing is open.
-    void Close();
+    void Close() override;
 
-    bool IsOpen() const { return Stream_ != nullptr; }
+    bool IsOpen() const override { return Stream_ != nullptr; }
     // Whether the server or the stream failed after Open (the server went away, say): the
     // output plays nothing any more and should be closed and opened again.
-    bool Failed() const;
+    bool Failed() const override;
     // The frames of the stream's target length (0 when nothing is open).
-    int BufferFrames() const { return IsOpen() ? BufferFrames_ : 0; }
+    int BufferFrames() const override { return IsOpen() ? BufferFrames_ : 0; }
 
     // "PulseAudio <version>" of the client library in use.
     static std::string LibraryVersionString();
