@@ -10,7 +10,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libopenmpt-dev libsdl2-dev libsndfile1-dev
+  libopenmpt-dev libsdl2-dev libsndfile1-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth x11-utils xdotool openbox trayer at-spi2-core dbus xdg-utils file imagemagick libxcb1-dev

@@ -7,8 +7,11 @@
 #include "settings/binary_config.h"
 #include "sound/openmpt_sound_library.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 // LeakSanitizer's check, present only in a build with the sanitizer.
 extern "C" void __lsan_do_leak_check() __attribute__((weak));
@@ -52,6 +55,11 @@ int main(int argc, char** argv) {
     // The program turns SIGINT and SIGTERM into its orderly shutdown itself; SDL must not
     // take them over when the sound output starts.
     ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
+
+    // Fontconfig reads its configuration and font caches while Qt connects to the display: the
+    // windows' first text needs them, and the two together take as long as the rest of the
+    // start-up. (Fontconfig is thread-safe; Qt finds the configuration made.)
+    std::thread(FcInit).detach();
 
     OpenMptSoundLibrary sound;
     lpMIDASPlayer player(sound);

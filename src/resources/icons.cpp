@@ -2,7 +2,20 @@
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QString>
+
+namespace {
+
+// Reads one of the program's XPM pictures with Qt's own XPM reader: naming the format alone
+// still has Qt load every image plug-in to ask it about the file.
+QImage ReadXpm(const QString& path) {
+    QImageReader reader(path, "xpm");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+} // namespace
 
 QIcon ProgramIcon(const char* name) {
     QIcon icon;
@@ -13,8 +26,7 @@ QIcon ProgramIcon(const char* name) {
         const QString path =
             QStringLiteral(":/icons/%1_%2").arg(QString::fromLatin1(name)).arg(size);
         if (QFile::exists(path)) {
-            // The format named: no probing of every image plug-in and the MIME database.
-            icon.addPixmap(QPixmap(path, "XPM"));
+            icon.addPixmap(QPixmap::fromImage(ReadXpm(path)));
         }
     }
     return icon;
@@ -24,7 +36,7 @@ QPixmap ModuleStripPicture(int index) {
     if (index < 0 || index >= kModuleStripPictureCount) {
         return QPixmap();
     }
-    const QImage strip(QStringLiteral(":/icons/BMP_MODULE"), "XPM");
+    const QImage strip = ReadXpm(QStringLiteral(":/icons/BMP_MODULE"));
     if (strip.isNull()) {
         return QPixmap();
     }
