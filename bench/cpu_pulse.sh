@@ -122,19 +122,19 @@ if [[ $(pactl list sink-inputs) == *"Corked: yes"* ]]; then
 fi
 sleep 3 # start-up work (splash, first paint) is not counted
 
-ticks_per_second=$(getconf CLK_TCK)
-# utime + stime of a process (all its threads), in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# The time a process's threads spent on a processor, in nanoseconds (schedstat counts exactly;
+# utime and stime move in clock ticks of 10 ms, a few percent of a window's figures).
+cpu_ticks() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
-# utime + stime and context switches (wake-ups) of each thread: "<thread id> <name> <ticks>
-# <switches>" lines.
+# Time on a processor (nanoseconds) and context switches (wake-ups) of each thread: "<thread id>
+# <name> <nanoseconds> <switches>" lines.
 thread_ticks() {
   local task switches
   for task in /proc/"$1"/task/*; do
     switches=$(awk '/^voluntary_ctxt_switches:/ { print $2 }' "$task/status" 2>/dev/null || echo 0)
     awk -v id="${task##*/}" -v name="$(tr ' ' _ <"$task/comm")" -v switches="$switches" \
-      '{ print id, name, $14 + $15, switches }' "$task/stat" 2>/dev/null || true
+      '{ print id, name, $1, switches }' "$task/schedstat" 2>/dev/null || true
   done
 }
 
@@ -153,7 +153,7 @@ for window in $(seq 1 "$windows"); do
   rss=$(rss_kib "$player_pid")
   result=$(awk -v a="$start" -v b="$end" -v p=$((player_end - player_start)) \
     -v r=$((reference_end - reference_start)) -v x=$((xmp_end - xmp_start)) \
-    -v hz="$ticks_per_second" -v rss="$rss" 'BEGIN {
+    -v hz=1000000000 -v rss="$rss" 'BEGIN {
       elapsed = b - a
       pp = 100 * p / hz / elapsed
       rp = 100 * r / hz / elapsed
@@ -174,9 +174,9 @@ if [ -n "${PERF_DATA:-}" ] && command -v perf >/dev/null; then
     grep -E '^ +[0-9]' | head -25 || true
 fi
 # Where the program's time went in the last window, by thread.
-echo "vorkalin's threads in the last window (clock ticks of 1/$ticks_per_second s, wake-ups per second):" \
+echo "vorkalin's threads in the last window (percent of a core, wake-ups per second):" \
   "$(join <(sort <<<"$threads_start") <(thread_ticks "$player_pid" | sort) |
-     awk -v s="$seconds" '{ printf "%s %d ticks %.0f/s; ", $2, $6 - $3, ($7 - $4) / s }')"
+     awk -v s="$seconds" '{ printf "%s %.2f %% %.0f/s; ", $2, ($6 - $3) / s / 1e7, ($7 - $4) / s }')"
 playing "$player_pid" && playing "$reference_pid" && playing "$xmp_pid" ||
   { echo "cpu_pulse.sh: a player stopped during the measurement" >&2; exit 1; }
 if grep -qi "dummy" "$work/vorkalin.log"; then
