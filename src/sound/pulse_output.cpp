@@ -62,7 +62,15 @@ bool PulseOutput::Open(const OutputFormat& format, FillFunction fill, void* cont
         return false;
     }
     pa_threaded_mainloop_lock(Loop_);
+    // A server that takes the connection but never answers (stopped, say) must not hold the
+    // program: the wait ends at a deadline.
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(Loop_);
+    timeval when{};
+    pa_timeval_add(pa_gettimeofday(&when), kAnswerTimeoutUs);
+    TimedOut_ = false;
+    pa_time_event* deadline = api->time_new(api, &when, &PulseOutput::OnDeadline, this);
     const bool ready = ConnectStream(paused, reason);
+    api->time_free(deadline);
     pa_threaded_mainloop_unlock(Loop_);
     if (!ready)
         Close();
@@ -79,7 +87,8 @@ bool PulseOutput::ConnectStream(bool paused, std::string& reason) {
             reason = pa_strerror(pa_context_errno(Context_));
             return false;
         }
-        pa_threaded_mainloop_wait(Loop_);
+        if (!Wait(reason))
+            return false;
     }
 
     const pa_sample_spec spec{Format_.eightBit ? PA_SAMPLE_U8 : PA_SAMPLE_S16NE,
@@ -119,8 +128,27 @@ bool PulseOutput::ConnectStream(bool paused, std::string& reason) {
             reason = pa_strerror(pa_context_errno(Context_));
             return false;
         }
-        pa_threaded_mainloop_wait(Loop_);
+        if (!Wait(reason))
+            return false;
     }
+}
+
+// Mainloop lock held.
+bool PulseOutput::Wait(std::string& reason) {
+    if (!TimedOut_)
+        pa_threaded_mainloop_wait(Loop_);
+    if (TimedOut_) {
+        reason = "the sound server did not answer within " +
+                 std::to_string(kAnswerTimeoutUs / 1'000'000) + " s";
+        return false;
+    }
+    return true;
+}
+
+void PulseOutput::OnDeadline(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    output->TimedOut_ = true;
+    pa_threaded_mainloop_signal(output->Loop_, 0);
 }
 
 void PulseOutput::Pause(bool paused) {

@@ -7,7 +7,10 @@
 #include "sound/audio_output.h"
 #include "sound/render_path.h"
 
+struct pa_mainloop_api;
+struct pa_time_event;
 struct pa_threaded_mainloop;
+struct timeval;
 struct pa_context;
 struct pa_stream;
 
@@ -37,9 +40,13 @@ public:
     // more, else 512 (about 46 ms at 44.1 kHz).
     static int BufferFramesFor(int rate);
 
+    // How long Open waits for the server's answers.
+    static constexpr unsigned long long kAnswerTimeoutUs = 5'000'000;
+
     // Connects to the user's sound server (never starting one) and opens a playback stream of
     // the format's rate, channels and sample size, corked when `paused`. False with the reason
-    // (no server, a refused stream) when that fails; nothing is left open then.
+    // (no server, a refused stream, no answer within kAnswerTimeoutUs) when that fails; nothing
+    // is left open then.
     bool Open(const OutputFormat& format, FillFunction fill, void* context, bool paused,
               std::string& reason) override;
     // Corks or uncorks the stream.
@@ -63,6 +70,10 @@ private:
     static void OnWrite(pa_stream* stream, std::size_t bytes, void* self);
     // Waits for the connection, then opens the stream and waits until it plays (or fails).
     bool ConnectStream(bool paused, std::string& reason);
+    // Waits for the next state change; false with the reason once the deadline has passed.
+    bool Wait(std::string& reason);
+    static void OnDeadline(pa_mainloop_api* api, pa_time_event* event, const timeval* when,
+                           void* self);
 
     pa_threaded_mainloop* Loop_ = nullptr;
     pa_context* Context_ = nullptr;
@@ -70,6 +81,7 @@ private:
     FillFunction Fill_ = nullptr;
     void* FillContext_ = nullptr;
     OutputFormat Format_;
+    bool TimedOut_ = false; // the deadline of the Open under way has passed (mainloop lock)
     std::size_t FrameBytes_ = 0;
     int BufferFrames_ = 0;
 };

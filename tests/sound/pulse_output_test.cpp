@@ -5,7 +5,9 @@
 // SDL.
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <regex>
 #include <string>
@@ -177,19 +180,41 @@ TEST_F(PulseOutputTest, APlayAfterTheServerWentAwayConnectsAgain) {
     EXPECT_FALSE(OurStream().empty());
 }
 
-// No server at all: the output says why it cannot open, and the library plays through SDL (here
-// its dummy driver, the last resort), so the position still moves.
-TEST(PulseOutputWithoutServerTest, FailsWithAReasonAndTheLibraryPlaysOn) {
+// A server that is not there, or one that takes the connection and never answers (a stopped
+// one): the output says why it cannot open, and within its deadline.
+TEST(PulseOutputWithoutServerTest, FailsWithAReason) {
     TempDir dir;
-    ::setenv("PULSE_SERVER", ("unix:" + dir.Path.string() + "/no-server").c_str(), 1);
-    ::unsetenv("SDL_AUDIODRIVER");
-    PulseOutput output;
-    std::string reason;
-    EXPECT_FALSE(output.Open(
-        OutputFormat{}, [](void*, std::uint8_t*, int) {}, nullptr, false, reason));
-    EXPECT_FALSE(reason.empty());
-    EXPECT_FALSE(output.IsOpen());
+    const std::string silent = dir.Path.string() + "/silent";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, silent.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
 
+    for (const std::string& server : {dir.Path.string() + "/none", silent}) {
+        SCOPED_TRACE(server);
+        ::setenv("PULSE_SERVER", ("unix:" + server).c_str(), 1);
+        PulseOutput output;
+        std::string reason;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(output.Open(
+            OutputFormat{}, [](void*, std::uint8_t*, int) {}, nullptr, false, reason));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        EXPECT_FALSE(reason.empty());
+        EXPECT_FALSE(output.IsOpen());
+    }
+    ::close(listener);
+    ::unsetenv("PULSE_SERVER");
+}
+
+// Without a server the library plays through SDL (here its dummy driver, the last resort), so
+// the position still moves.
+TEST(PulseOutputWithoutServerTest, TheLibraryPlaysOnThroughSdl) {
+    TempDir dir;
+    ::setenv("PULSE_SERVER", ("unix:" + dir.Path.string() + "/none").c_str(), 1);
+    ::unsetenv("SDL_AUDIODRIVER");
     OpenMptSoundLibrary library;
     const MIDASmodule module =
         library.MIDASloadModule(dir.Save("song", Format::Mod, ThreeOrderSong()));
