@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ui/pattern/level_falloff.h"
+
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QWidget>
+
+#include <cstdint>
+
+class QScrollBar;
+class lpMIDASPlayer;
+struct PatternText;
+
+// The pattern as it is heard: one column per channel with each cell as the sound library
+// formats it (note, instrument, volume command, effect) in a fixed-width font, the row heard in
+// the middle of the view and highlighted, the rows before and after it filling the height, row
+// numbers on the left, and a header with the channel numbers and a level bar per channel whose
+// level falls off smoothly. When more channels than fit, a scroll bar moves the columns
+// sideways while the row numbers stay. Stopped, the pattern shown last stays, greyed; with
+// nothing loaded it shows "No pattern".
+//
+// It asks the engine for the position heard (lpMIDASPlayer::GetHeardStatus), the channel levels
+// and the pattern texts; nothing it does waits for the audio thread. It looks only while it is
+// visible: Refresh (the main dialog's tick calls it) returns at once while the view is hidden;
+// while it is visible and something plays, or a level is still falling, a timer of its own
+// refreshes it up to 30 times a second, and stops otherwise. It repaints only what changed: a
+// row that moves on scrolls the rows by as many lines and repaints the highlighted line; level
+// bars repaint the header alone. User-interface thread only.
+class TPatternView : public QWidget {
+    Q_OBJECT
+
+public:
+    // The shortest time between two refreshes of its own timer, in milliseconds (30 per second).
+    static constexpr int kRefreshMs = 33;
+
+    explicit TPatternView(lpMIDASPlayer& player, QWidget* parent = nullptr);
+
+    // Looks at the engine and repaints what changed. Nothing while hidden.
+    void Refresh();
+
+    // What the view shows: the pattern (-1 for "No pattern"), the row heard, and whether it is
+    // greyed (nothing plays).
+    int ShownPattern() const { return Pattern_; }
+    int HighlightedRow() const { return Row_; }
+    bool Greyed() const { return !Playing_; }
+    // The text of the cell at `row` and `channel` of the pattern shown; empty outside it.
+    QString CellText(int row, int channel) const;
+    // The first channel whose column is shown at the left, and the channel scroll bar.
+    int FirstChannel() const;
+    QScrollBar* ChannelScrollBar() const { return ScrollBar_; }
+    // Where the row numbers are drawn, in the view's coordinates.
+    QRect RowNumberArea() const;
+    // The level shown for `channel` (0 to 1).
+    float ShownLevel(int channel) const { return Levels_.Level(channel); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    int LineHeight() const { return LineHeight_; }
+    int ChannelCount() const;
+    int ColumnWidth() const;
+    int HeaderHeight() const;
+    QRect RowsArea() const;
+    QRect HeaderArea() const;
+    int VisibleLines() const;
+    int MiddleLine() const { return VisibleLines() / 2; }
+    int VisibleColumns() const;
+    // The pattern shown, as the engine has it now; null when it has none (or the title changed
+    // since the last Refresh).
+    const PatternText* Text() const;
+    void UpdateScrollBar();
+    void RepaintLine(int line);
+
+    lpMIDASPlayer& Player_;
+    QFont Font_;
+    int CharWidth_ = 0;
+    int LineHeight_ = 0;
+    int Ascent_ = 0;
+    QScrollBar* ScrollBar_;
+    QBasicTimer Timer_;
+    QElapsedTimer SinceLevels_;
+    LevelFalloff Levels_;
+
+    std::uint32_t Serial_ = 0;
+    bool Loaded_ = false;
+    bool Playing_ = false;
+    int Pattern_ = -1;
+    int Row_ = 0;
+};
