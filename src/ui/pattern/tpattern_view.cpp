@@ -22,11 +22,14 @@ constexpr int kGap = 6;
 constexpr int kLevelBarHeight = 5;
 // Digits of a row number (patterns hold at most 1024 rows).
 constexpr int kRowDigits = 3;
+// The cell widths tried, widest first: the full cell, then without the effect, then note and
+// instrument alone (see openmpt::module::format_pattern_row_channel).
+constexpr int kCellWidths[] = {0, 9, 6};
 
 } // namespace
 
 TPatternView::TPatternView(lpMIDASPlayer& player, QWidget* parent)
-    : QWidget(parent), Player_(player), Font_(LogicalFont("Courier New", 14)),
+    : QWidget(parent), Player_(player), Font_(LogicalFont("Courier New", 13)),
       ScrollBar_(new QScrollBar(Qt::Horizontal, this)) {
     setObjectName(QStringLiteral("TPatternView"));
     setFont(Font_);
@@ -39,13 +42,14 @@ TPatternView::TPatternView(lpMIDASPlayer& player, QWidget* parent)
     ScrollBar_->setSingleStep(1);
     ScrollBar_->hide();
     connect(ScrollBar_, &QScrollBar::valueChanged, this, [this] { update(); });
+    resize(400, HeaderHeight() + kLines * LineHeight_ + ScrollBar_->sizeHint().height());
 }
 
 const PatternText* TPatternView::Text() const {
     if (!Loaded_ || Pattern_ < 0 || !Player_.HasState(psLoaded) ||
         Player_.GetLoadSerial() != Serial_)
         return nullptr;
-    return Player_.GetPatternText(Pattern_, 0);
+    return Player_.GetPatternText(Pattern_, Width_);
 }
 
 void TPatternView::Refresh() {
@@ -74,6 +78,10 @@ void TPatternView::Refresh() {
     const bool wholeView =
         loaded != Loaded_ || serial != Serial_ || playing != Playing_ || pattern != Pattern_;
     const int moved = row - Row_;
+    if (loaded != Loaded_ || serial != Serial_) {
+        FullWidth_ = 0;
+        Width_ = 0;
+    }
     Loaded_ = loaded;
     Serial_ = serial;
     Playing_ = playing;
@@ -81,6 +89,12 @@ void TPatternView::Refresh() {
     Row_ = row;
 
     if (wholeView) {
+        if (FullWidth_ == 0 && loaded) {
+            // Asked once per title: the cells of every pattern of a module are equally wide.
+            if (const PatternText* full = Text())
+                FullWidth_ = full->cellWidth;
+            ChooseCellWidth();
+        }
         UpdateScrollBar();
         update();
     } else if (moved != 0) {
@@ -157,6 +171,20 @@ int TPatternView::VisibleLines() const {
 int TPatternView::VisibleColumns() const {
     const int room = width() - (kRowDigits * CharWidth_ + kGap);
     return std::max(room / ColumnWidth(), 1);
+}
+
+void TPatternView::ChooseCellWidth() {
+    Width_ = 0;
+    if (FullWidth_ == 0)
+        return;
+    const int room = width() - (kRowDigits * CharWidth_ + kGap);
+    const int channels = std::max(ChannelCount(), 1);
+    for (const int candidate : kCellWidths) {
+        Width_ = candidate;
+        const int characters = candidate == 0 ? FullWidth_ : std::min(candidate, FullWidth_);
+        if (channels * (characters * CharWidth_ + kGap) <= room)
+            return;
+    }
 }
 
 void TPatternView::UpdateScrollBar() {
@@ -241,6 +269,7 @@ void TPatternView::paintEvent(QPaintEvent* event) {
 
 void TPatternView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    ChooseCellWidth();
     UpdateScrollBar();
 }
 

@@ -34,6 +34,8 @@ class TPatternView : public QWidget {
 public:
     // The shortest time between two refreshes of its own timer, in milliseconds (30 per second).
     static constexpr int kRefreshMs = 33;
+    // The rows shown at once; the view's height is made for them.
+    static constexpr int kLines = 15;
 
     explicit TPatternView(lpMIDASPlayer& player, QWidget* parent = nullptr);
 
@@ -47,6 +49,10 @@ public:
     bool Greyed() const { return !Playing_; }
     // The text of the cell at `row` and `channel` of the pattern shown; empty outside it.
     QString CellText(int row, int channel) const;
+    // The width at which the cells are formatted (SoundLibrary::GetPatternText): the format's
+    // full cell (0) when every channel fits the view so, else the widest shorter cell at which
+    // they fit, but never narrower than note and instrument (then the columns scroll).
+    int CellWidth() const { return Width_; }
     // The first channel whose column is shown at the left, and the channel scroll bar.
     int FirstChannel() const;
     QScrollBar* ChannelScrollBar() const { return ScrollBar_; }
@@ -75,6 +81,8 @@ private:
     // The pattern shown, as the engine has it now; null when it has none (or the title changed
     // since the last Refresh).
     const PatternText* Text() const;
+    // Chooses the cell width for the title's full cell width and the view's width.
+    void ChooseCellWidth();
     void UpdateScrollBar();
     void RepaintLine(int line);
 
@@ -93,4 +101,6 @@ private:
     bool Playing_ = false;
     int Pattern_ = -1;
     int Row_ = 0;
+    int Width_ = 0;
+    int FullWidth_ = 0; // characters of the title's full cell; 0 while unknown
 };
