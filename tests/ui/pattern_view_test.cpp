@@ -141,6 +141,7 @@ private Q_SLOTS:
     void CellsAreLibopenmptsText();
     void SidewaysScrollKeepsTheRowNumbers();
     void ShowsTheRowHeardAndJumpsAtOnce();
+    void LevelsShowTheLoudChannelsAndFallOff();
     void RepaintsOnlyWhatMoved();
     void HiddenItDoesNothing();
 };
@@ -275,6 +276,34 @@ void PatternViewTest::ShowsTheRowHeardAndJumpsAtOnce() {
     rig.view->Refresh();
     QCOMPARE(rig.view->ShownPattern(), -1);
     QVERIFY(rig.view->CellText(0, 0).isEmpty());
+}
+
+void PatternViewTest::LevelsShowTheLoudChannelsAndFallOff() {
+    QTemporaryDir folder;
+    // Long notes in channels 1 and 3 (0 and 2 from 0); channels 2 and 4 stay silent.
+    ModuleSpec song;
+    song.patterns = {Pattern{64, {Cell{0, 0, kMiddleC, 1}, Cell{0, 2, kMiddleC + 7, 1}}}};
+    const std::string path = Save(folder, "levels.xm", WriteXm(song));
+    Rig<OpenMptSoundLibrary> rig;
+    QVERIFY(rig.Play(path));
+    QVERIFY(WaitFor([&] {
+        rig.view->Refresh();
+        return rig.view->ShownLevel(0) > 0.1f && rig.view->ShownLevel(2) > 0.1f;
+    }));
+    QCOMPARE(rig.view->ShownLevel(1), 0.0f);
+    QCOMPARE(rig.view->ShownLevel(3), 0.0f);
+
+    // Stopped, the levels fall to nothing, smoothly: there is a moment between full and none.
+    rig.player.Stop();
+    rig.view->Refresh();
+    const float atStop = rig.view->ShownLevel(0);
+    bool between = false;
+    QVERIFY(WaitFor([&] {
+        const float level = rig.view->ShownLevel(0);
+        between = between || (level > 0.0f && level < atStop);
+        return level == 0.0f;
+    }));
+    QVERIFY(between);
 }
 
 void PatternViewTest::RepaintsOnlyWhatMoved() {
