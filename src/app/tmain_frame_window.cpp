@@ -105,7 +105,7 @@ void TMainFrameWindow::SetupWindow() {
     PatternFrame = new TPatternFrameWindow(patternView, this);
     // The view looks at the engine on the main dialog's tick; while it plays, on its own timer.
     if (Client_ != nullptr)
-        connect(Client_, &TMainDialog::Ticked, patternView, &TPatternView::Refresh);
+        connect(Client_, &TMainDialog::Ticked, patternView, &TPatternView::Tick);
     for (QWidget* frame : {static_cast<QWidget*>(DiskFrame), static_cast<QWidget*>(InstrFrame),
                            static_cast<QWidget*>(PatternFrame)}) {
         frame->setAttribute(Qt::WA_ShowWithoutActivating);

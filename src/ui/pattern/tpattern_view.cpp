@@ -16,8 +16,6 @@
 
 namespace {
 
-// Pixels between two columns and around the row numbers.
-constexpr int kGap = 6;
 // The height of a level bar.
 constexpr int kLevelBarHeight = 5;
 // Digits of a row number (patterns hold at most 1024 rows).
@@ -34,7 +32,7 @@ TPatternView::TPatternView(lpMIDASPlayer& player, QWidget* parent)
     setObjectName(QStringLiteral("TPatternView"));
     setFont(Font_);
     const QFontMetrics metrics(Font_);
-    CharWidth_ = std::max(metrics.horizontalAdvance(QLatin1Char('0')), 1);
+    Advance_ = std::max(QFontMetricsF(Font_).horizontalAdvance(QLatin1Char('0')), 1.0);
     LineHeight_ = std::max(metrics.height(), 1);
     Ascent_ = metrics.ascent();
     // Painted in full by paintEvent: nothing beneath needs drawing first.
@@ -50,6 +48,11 @@ const PatternText* TPatternView::Text() const {
         Player_.GetLoadSerial() != Serial_)
         return nullptr;
     return Player_.GetPatternText(Pattern_, Width_);
+}
+
+void TPatternView::Tick() {
+    if (!Timer_.isActive())
+        Refresh();
 }
 
 void TPatternView::Refresh() {
@@ -116,7 +119,7 @@ void TPatternView::Refresh() {
     if (!SinceLevels_.isValid())
         SinceLevels_.start();
     if (Levels_.Update(levels.data(), count, ChannelCount(), seconds) && !wholeView)
-        update(HeaderArea());
+        RepaintLevelBars();
 
     const bool animate = playing || !Levels_.Silent();
     if (animate && !Timer_.isActive())
@@ -138,17 +141,32 @@ int TPatternView::FirstChannel() const {
 }
 
 QRect TPatternView::RowNumberArea() const {
-    return {0, HeaderHeight(), kRowDigits * CharWidth_ + kGap, RowsArea().height()};
+    return {0, HeaderHeight(), static_cast<int>((kRowDigits + 0.5) * Advance_),
+            RowsArea().height()};
 }
 
 int TPatternView::ChannelCount() const {
     return Loaded_ ? Player_.GetNumChannels() : 0;
 }
 
-int TPatternView::ColumnWidth() const {
+int TPatternView::CellCharacters() const {
     const PatternText* text = Text();
-    const int cellWidth = text != nullptr ? text->cellWidth : 3;
-    return cellWidth * CharWidth_ + kGap;
+    return text != nullptr ? text->cellWidth : 3;
+}
+
+int TPatternView::ColumnLeft(int shown) const {
+    return qRound((kRowDigits + 1 + shown * (CellCharacters() + 1)) * Advance_);
+}
+
+int TPatternView::CellPixels() const {
+    return qRound(CellCharacters() * Advance_);
+}
+
+int TPatternView::ColumnsFitting(int cellCharacters) const {
+    // The row number and a space, then each cell followed by a space (the last one's may fall
+    // outside).
+    const double characters = width() / Advance_ - kRowDigits;
+    return static_cast<int>(characters / (cellCharacters + 1));
 }
 
 int TPatternView::HeaderHeight() const {
@@ -169,20 +187,18 @@ int TPatternView::VisibleLines() const {
 }
 
 int TPatternView::VisibleColumns() const {
-    const int room = width() - (kRowDigits * CharWidth_ + kGap);
-    return std::max(room / ColumnWidth(), 1);
+    return std::max(ColumnsFitting(CellCharacters()), 1);
 }
 
 void TPatternView::ChooseCellWidth() {
     Width_ = 0;
     if (FullWidth_ == 0)
         return;
-    const int room = width() - (kRowDigits * CharWidth_ + kGap);
     const int channels = std::max(ChannelCount(), 1);
     for (const int candidate : kCellWidths) {
         Width_ = candidate;
         const int characters = candidate == 0 ? FullWidth_ : std::min(candidate, FullWidth_);
-        if (channels * (characters * CharWidth_ + kGap) <= room)
+        if (ColumnsFitting(characters) >= channels)
             return;
     }
 }
@@ -194,6 +210,22 @@ void TPatternView::UpdateScrollBar() {
     ScrollBar_->setRange(0, std::max(hidden, 0));
     ScrollBar_->setPageStep(VisibleColumns());
     ScrollBar_->setVisible(hidden > 0);
+}
+
+int TPatternView::LitPixels(int channel) const {
+    return static_cast<int>(Levels_.Level(channel) * static_cast<float>(CellPixels()));
+}
+
+void TPatternView::RepaintLevelBars() {
+    LitShown_.resize(static_cast<std::size_t>(ChannelCount()), 0);
+    for (int channel = FirstChannel(), shownIndex = 0, x = ColumnLeft(0);
+         channel < ChannelCount() && x < width(); ++channel, x = ColumnLeft(++shownIndex)) {
+        int& shown = LitShown_[static_cast<std::size_t>(channel)];
+        const int lit = LitPixels(channel);
+        if (lit != shown)
+            update(x + std::min(lit, shown), 1, std::abs(lit - shown), kLevelBarHeight);
+        shown = lit;
+    }
 }
 
 void TPatternView::RepaintLine(int line) {
@@ -212,24 +244,28 @@ void TPatternView::paintEvent(QPaintEvent* event) {
 
     const PatternText* text = Text();
     const QRect rows = RowsArea();
-    const int gutter = kRowDigits * CharWidth_ + kGap;
-    const int columnWidth = ColumnWidth();
+    const int cellPixels = CellPixels();
     const int first = FirstChannel();
     const int channels = ChannelCount();
     const QColor ink =
         colours.color(Playing_ ? QPalette::Active : QPalette::Disabled, QPalette::Text);
 
-    // Header: a level bar and the channel number above each column.
+    // Header: a level bar and the channel number above each column; the numbers only when
+    // their strip needs it (the bars change many times a second, the numbers seldom).
     if (dirty.intersects(HeaderArea())) {
-        painter.fillRect(HeaderArea(), colours.window());
+        const QRect numbers(0, kLevelBarHeight + 1, width(), HeaderHeight() - kLevelBarHeight - 1);
+        const bool withNumbers = dirty.intersects(numbers);
+        painter.fillRect(HeaderArea().intersected(dirty), colours.window());
         painter.setPen(ink);
-        for (int channel = first, x = gutter; channel < channels && x < width();
-             ++channel, x += columnWidth) {
-            const int barWidth = columnWidth - kGap;
-            painter.fillRect(x, 1, barWidth, kLevelBarHeight, colours.mid());
-            const int lit = static_cast<int>(Levels_.Level(channel) * static_cast<float>(barWidth));
+        LitShown_.resize(static_cast<std::size_t>(channels), 0);
+        for (int channel = first, shownIndex = 0, x = ColumnLeft(0);
+             channel < channels && x < width(); ++channel, x = ColumnLeft(++shownIndex)) {
+            const int lit = LitPixels(channel);
+            LitShown_[static_cast<std::size_t>(channel)] = lit;
+            painter.fillRect(x, 1, cellPixels, kLevelBarHeight, colours.mid());
             painter.fillRect(x, 1, lit, kLevelBarHeight, colours.highlight());
-            painter.drawText(x, kLevelBarHeight + 2 + Ascent_, QString::number(channel + 1));
+            if (withNumbers)
+                painter.drawText(x, kLevelBarHeight + 2 + Ascent_, QString::number(channel + 1));
         }
     }
 
@@ -240,6 +276,8 @@ void TPatternView::paintEvent(QPaintEvent* event) {
         return;
     }
     const int middle = MiddleLine();
+    const int columns = VisibleColumns();
+    QString shownLine;
     const int firstLine = std::max((dirty.top() - rows.y()) / LineHeight(), 0);
     const int lastLine = std::min((dirty.bottom() - rows.y()) / LineHeight(), VisibleLines() - 1);
     for (int line = firstLine; line <= lastLine; ++line) {
@@ -255,15 +293,16 @@ void TPatternView::paintEvent(QPaintEvent* event) {
         } else {
             painter.setPen(ink);
         }
-        const int baseline = top + Ascent_;
-        painter.drawText(kGap / 2, baseline,
-                         QStringLiteral("%1").arg(row, kRowDigits, 10, QLatin1Char('0')));
-        for (int channel = first, x = gutter; channel < text->channels && x < width();
-             ++channel, x += columnWidth) {
+        // The whole line as one text: the row number, then the cells shown, a space after
+        // each; the font's fixed advance puts every cell under its level bar.
+        shownLine = QStringLiteral("%1 ").arg(row, kRowDigits, 10, QLatin1Char('0'));
+        for (int channel = first; channel < text->channels && channel < first + columns + 1;
+             ++channel) {
             const std::string_view cell = text->Cell(row, channel);
-            painter.drawText(x, baseline,
-                             QString::fromLatin1(cell.data(), static_cast<qsizetype>(cell.size())));
+            shownLine += QLatin1String(cell.data(), static_cast<qsizetype>(cell.size()));
+            shownLine += QLatin1Char(' ');
         }
+        painter.drawText(QPointF(0, top + Ascent_), shownLine);
     }
 }
 

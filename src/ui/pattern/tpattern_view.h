@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <vector>
 
 class QScrollBar;
 class lpMIDASPlayer;
@@ -41,6 +42,8 @@ public:
 
     // Looks at the engine and repaints what changed. Nothing while hidden.
     void Refresh();
+    // The main dialog's tick: Refresh, unless the view's own timer refreshes it anyway.
+    void Tick();
 
     // What the view shows: the pattern (-1 for "No pattern"), the row heard, and whether it is
     // greyed (nothing plays).
@@ -71,7 +74,13 @@ protected:
 private:
     int LineHeight() const { return LineHeight_; }
     int ChannelCount() const;
-    int ColumnWidth() const;
+    // Characters of one cell, the left edge of the `shown`th column from the left, and the
+    // pixels of a cell.
+    int CellCharacters() const;
+    int ColumnLeft(int shown) const;
+    int CellPixels() const;
+    // How many columns of cells `cellCharacters` wide fit beside the row numbers.
+    int ColumnsFitting(int cellCharacters) const;
     int HeaderHeight() const;
     QRect RowsArea() const;
     QRect HeaderArea() const;
@@ -85,16 +94,21 @@ private:
     void ChooseCellWidth();
     void UpdateScrollBar();
     void RepaintLine(int line);
+    // The lit part of channel `channel`'s level bar, in pixels.
+    int LitPixels(int channel) const;
+    // Repaints the part of each shown level bar whose lit length changed.
+    void RepaintLevelBars();
 
     lpMIDASPlayer& Player_;
     QFont Font_;
-    int CharWidth_ = 0;
+    qreal Advance_ = 1; // of every character of the fixed-width font
     int LineHeight_ = 0;
     int Ascent_ = 0;
     QScrollBar* ScrollBar_;
     QBasicTimer Timer_;
     QElapsedTimer SinceLevels_;
     LevelFalloff Levels_;
+    std::vector<int> LitShown_; // the lit pixels painted last, by channel
 
     std::uint32_t Serial_ = 0;
     bool Loaded_ = false;
