@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct HeardCase {
     std::uint32_t play;
     std::optional<std::uint64_t> heard; // the position answered; none for nothing
 };
+
+// Names the case in test output.
+void PrintTo(const HeardCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PositionHistoryHeard : public testing::TestWithParam<HeardCase> {};
 
