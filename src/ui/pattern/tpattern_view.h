@@ -33,8 +33,8 @@ class TPatternView : public QWidget {
     Q_OBJECT
 
 public:
-    // The shortest time between two refreshes of its own timer, in milliseconds (30 per second).
-    static constexpr int kRefreshMs = 33;
+    // The time between two refreshes of its own timer, in milliseconds: fewer than 30 a second.
+    static constexpr int kRefreshMs = 34;
     // The rows shown at once; the view's height is made for them.
     static constexpr int kLines = 15;
 
