@@ -24,11 +24,14 @@ struct PatternText;
 //
 // It asks the engine for the position heard (lpMIDASPlayer::GetHeardStatus), the channel levels
 // and the pattern texts; nothing it does waits for the audio thread. It looks only while it is
-// visible: Refresh (the main dialog's tick calls it) returns at once while the view is hidden;
-// while it is visible and something plays, or a level is still falling, a timer of its own
-// refreshes it up to 30 times a second, and stops otherwise. It repaints only what changed: a
-// row that moves on scrolls the rows by as many lines and repaints the highlighted line; level
-// bars repaint the header alone. User-interface thread only.
+// visible: Refresh (through Tick, on the main dialog's tick) returns at once while the view is
+// hidden; while it is visible and something plays, or a level is still falling, a timer of its
+// own refreshes it fewer than 30 times a second, and stops otherwise. It repaints only what
+// changed: a row that moves on scrolls the rows by as many lines and repaints the line that was
+// highlighted and the one that is; a level bar repaints the part whose lit length changed. The
+// pattern texts are asked of the engine, which keeps them, only for the patterns shown; the
+// cells are as wide as the title's full cell when every channel fits, else narrower.
+// User-interface thread only.
 class TPatternView : public QWidget {
     Q_OBJECT
 
