@@ -153,7 +153,7 @@ void PatternViewTest::CellsAreLibopenmptsText_data() {
     for (const auto& [format, name] : {std::pair{Format::Mod, "mod"}, std::pair{Format::S3m, "s3m"},
                                        std::pair{Format::Xm, "xm"}}) {
         QTest::addRow("%s, every channel at full width", name)
-            << static_cast<int>(format) << 460 << 0;
+            << static_cast<int>(format) << 600 << 0;
         QTest::addRow("%s, narrow: note and instrument", name)
             << static_cast<int>(format) << 200 << 6;
     }
