@@ -234,7 +234,8 @@ void PatternViewTest::ShowsTheRowHeardAndJumpsAtOnce() {
     // From now on the sound rendered is heard only in an hour: the view stays on the row heard
     // last while the play renders on.
     rig.sound.SetOutputLatency(std::chrono::hours(1));
-    // What was rendered before is heard within two device buffers (at most 2 x 2048 frames).
+    // What was rendered before, without latency, is heard within one device buffer (46 ms at
+    // most).
     QTest::qWait(300);
     rig.view->Refresh();
     const int pattern = rig.view->ShownPattern();
