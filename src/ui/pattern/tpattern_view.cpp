@@ -18,7 +18,8 @@ namespace {
 
 // The height of a level bar.
 constexpr int kLevelBarHeight = 5;
-// Digits of a row number (patterns hold at most 1024 rows).
+// Digits of a row number: enough for the patterns of .mod, .s3m and .xm (at most 256 rows) and
+// of nearly every other format (a row past 999 shifts its line by a character).
 constexpr int kRowDigits = 3;
 // The cell widths tried, widest first: the full cell, then without the effect, then note and
 // instrument alone (see openmpt::module::format_pattern_row_channel).
