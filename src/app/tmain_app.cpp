@@ -71,6 +71,9 @@ TMainApp::TMainApp(int& argc, char** argv, lpMIDASPlayer& player, TBinaryConfig&
     // Without a readable current directory the default playlist stays relative to it.
     SetConfigDefaults(Config_, CurrentDirectory().value_or("."));
     Load_ = LoadConfig(Config_, Store_);
+    ViewsPath_ = ViewSettingsPath(Store_.Location());
+    LoadedViews_ = LoadViewSettings(ViewsPath_);
+    Views_ = LoadedViews_;
 }
 
 TMainApp::~TMainApp() {
@@ -83,6 +86,12 @@ TMainApp::~TMainApp() {
     } else if (const FileWriteResult saved = SaveConfig(Config_, Store_); !saved.ok) {
         std::fprintf(stderr, "vorkalin: cannot save the settings to %s: %s\n", where.c_str(),
                      saved.error.c_str());
+    }
+    if (Views_ != LoadedViews_) {
+        if (const FileWriteResult saved = SaveViewSettings(Views_, ViewsPath_); !saved.ok) {
+            std::fprintf(stderr, "vorkalin: cannot save the window settings to %s: %s\n",
+                         ViewsPath_.c_str(), saved.error.c_str());
+        }
     }
     ExitSignals_.reset();
     OwnApplication_.reset();
@@ -194,6 +203,7 @@ void TMainApp::CreateMainWindow() {
     Frame_ = new TMainFrameWindow(dialog, Player_, Config_);
     Tray_->SetMenu(dialog->TrayMenu());
     Frame_->SetTrayIcon(Tray_.get());
+    Frame_->SetPatternVisible(Views_.PatternVisible);
     Frame_->SetupWindow();
     Frame_->show();
 }
@@ -234,6 +244,7 @@ void TMainApp::DestroyWindows() {
         const bool userPresent =
             !SessionEnded_ && !(ExitSignals_ != nullptr && ExitSignals_->Signalled());
         Frame_->CleanupWindow(userPresent);
+        Views_.PatternVisible = Frame_->PatternVisible();
         Tray_->SetMenu(nullptr); // the menu goes with the frame
         delete Frame_;
         Frame_ = nullptr;

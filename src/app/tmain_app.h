@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/view_settings.h"
 #include "platform/instance_lock.h"
 #include "settings/binary_config.h"
 
@@ -31,7 +32,8 @@ struct TBinaryConfig;
 // the windows have stored their last values. A stored value that exists but could not be read
 // at start is not overwritten: the program runs on the defaults and leaves the user's file as
 // it is. That, and a save that fails, is said in one line on standard error (the windows are
-// gone by then).
+// gone by then). The windows' own settings (whether the pattern frame shows) come from the INI
+// file beside the settings value and go back there at the end, only when they changed.
 //
 // The player and the sound library exist before the application and outlive it (main() owns
 // that order). User-interface thread only.
@@ -105,6 +107,9 @@ private:
     TBinaryConfig& Config_;
     BinaryValueStore& Store_;
     ConfigLoad Load_; // what loading the settings found
+    std::string ViewsPath_;
+    TViewSettings LoadedViews_; // as read at start
+    TViewSettings Views_;       // as the windows left them
     InstanceLock Lock_;
     bool SessionEnded_ = false;
     bool WindowsGoing_ = false; // DestroyWindows has begun

@@ -2,6 +2,7 @@
 
 #include "app/tdisk_frame_window.h"
 #include "app/tinstr_frame_window.h"
+#include "app/tpattern_frame_window.h"
 #include "app/x11_window.h"
 #include "resources/command_ids.h"
 #include "resources/icons.h"
@@ -10,6 +11,7 @@
 #include "ui/auxiliary/tinstr_dialog.h"
 #include "ui/main/tmain_dialog.h"
 #include "ui/menu_builder.h"
+#include "ui/pattern/tpattern_view.h"
 #include "ui/playlist/tdisk_dialog.h"
 #include "ui/tray_icon.h"
 
@@ -99,7 +101,13 @@ void TMainFrameWindow::SetupWindow() {
     DiskFrame = new TDiskFrameWindow(diskDialog, this);
     auto* instrDialog = new TInstrDialog(Player_);
     InstrFrame = new TInstrFrameWindow(instrDialog, this);
-    for (QWidget* frame : {static_cast<QWidget*>(DiskFrame), static_cast<QWidget*>(InstrFrame)}) {
+    auto* patternView = new TPatternView(Player_);
+    PatternFrame = new TPatternFrameWindow(patternView, this);
+    // The view looks at the engine on the main dialog's tick; while it plays, on its own timer.
+    if (Client_ != nullptr)
+        connect(Client_, &TMainDialog::Ticked, patternView, &TPatternView::Tick);
+    for (QWidget* frame : {static_cast<QWidget*>(DiskFrame), static_cast<QWidget*>(InstrFrame),
+                           static_cast<QWidget*>(PatternFrame)}) {
         frame->setAttribute(Qt::WA_ShowWithoutActivating);
         if (Inside_)
             frame->setParent(Column_, Qt::Widget);
@@ -138,6 +146,8 @@ void TMainFrameWindow::PlaceOnScreen() {
         groupHeight += 2 + DiskFrame->FrameHeight();
     if (Config_.InstrVisible != 0 && InstrFrame != nullptr)
         groupHeight += 2 + InstrFrame->FrameHeight();
+    if (PatternVisible_ && PatternFrame != nullptr)
+        groupHeight += 2 + PatternFrame->FrameHeight();
     const QRect area = display->availableGeometry();
     move(area.x() + std::max(0, (area.width() - width()) / 2),
          area.y() + std::max(0, (area.height() - groupHeight) / 2));
@@ -189,8 +199,17 @@ void TMainFrameWindow::PlaceChildFrames() {
         if (Config_.InstrVisible != 0) {
             InstrFrame->setGeometry(outer.x(), top, outer.width(), InstrFrame->FrameHeight());
             InstrFrame->show();
+            top += InstrFrame->FrameHeight() + 2;
         } else {
             InstrFrame->hide();
+        }
+    }
+    if (PatternFrame != nullptr) {
+        if (PatternVisible_) {
+            PatternFrame->setGeometry(outer.x(), top, outer.width(), PatternFrame->FrameHeight());
+            PatternFrame->show();
+        } else {
+            PatternFrame->hide();
         }
     }
 }
@@ -213,6 +232,7 @@ void TMainFrameWindow::LayOutInside() {
     };
     place(DiskFrame, Config_.DiskVisible);
     place(InstrFrame, Config_.InstrVisible);
+    place(PatternFrame, PatternVisible_ ? 1 : 0);
     Column_->setFixedSize(client.width(), bottom);
     const int bar = menuWidget() != nullptr ? menuWidget()->sizeHint().height() : 0;
     setFixedSize(client.width(), bottom + bar);
@@ -251,6 +271,11 @@ void TMainFrameWindow::CheckMenuItems(const TBinaryConfig& config) {
     for (const int position : {1, 2}) {
         TMainDialog::CheckModeItems(MenuBarPopup(position), config);
         TMainDialog::CheckModeItems(ContextMenuPopup(position), config);
+        for (QMenu* menu : {MenuBarPopup(position), ContextMenuPopup(position)}) {
+            if (QAction* pattern =
+                    menu != nullptr ? FindMenuAction(menu, cmd::WindowPattern) : nullptr)
+                pattern->setChecked(PatternVisible_);
+        }
     }
 }
 
@@ -290,6 +315,8 @@ void TMainFrameWindow::changeEvent(QEvent* event) {
             DiskFrame->hide();
         if (InstrFrame != nullptr)
             InstrFrame->hide();
+        if (PatternFrame != nullptr)
+            PatternFrame->hide();
     }
     PlaceChildFrames();
 }

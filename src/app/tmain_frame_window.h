@@ -13,6 +13,7 @@ class lpMIDASPlayer;
 class QMenu;
 class TDiskFrameWindow;
 class TInstrFrameWindow;
+class TPatternFrameWindow;
 class TMainDialog;
 class TrayIcon;
 struct TBinaryConfig;
@@ -20,15 +21,16 @@ struct TBinaryConfig;
 // The main frame: a fixed-size top-level window (no maximise) holding the main dialog, with
 // the menu bar MNU_MAIN, the same menu as its context menu, and the program's icons.
 //
-// It owns the two lower frames (playlist and instruments), docks them 2 pixels below its outer
-// frame at its width, follows every move of its own, shows or hides them by DiskVisible and
-// InstrVisible. Where the program cannot place its own windows (Wayland) the lower frames are
-// laid out inside the frame's window instead, 2 pixels below the main dialog at its width, and
-// showing or hiding one grows or shrinks the window. It and hides itself on minimise when
-// MinimizeToTray is set and a tray is there (and shows itself minimised again should that tray go
-// away). Menu commands go to MainDialog->Command(id). Closing the frame ends the event loop with
-// exit code 0, as "E&xit" does; the program's shutdown follows. It serves the main dialog as its
-// TMainFrame. User-interface thread only.
+// It owns the three lower frames (playlist, instruments and pattern), docks them in that order 2
+// pixels below its outer frame and one another at its width, follows every move of its own,
+// shows or hides them by DiskVisible, InstrVisible and its own PatternVisible (which the menus'
+// "&Pattern" item toggles and the program keeps in the view settings). Where the program cannot
+// place its own windows (Wayland) the lower frames are laid out inside the frame's window instead,
+// 2 pixels below the main dialog at its width, and showing or hiding one grows or shrinks the
+// window. It and hides itself on minimise when MinimizeToTray is set and a tray is there (and shows
+// itself minimised again should that tray go away). Menu commands go to MainDialog->Command(id).
+// Closing the frame ends the event loop with exit code 0, as "E&xit" does; the program's shutdown
+// follows. It serves the main dialog as its TMainFrame. User-interface thread only.
 class TMainFrameWindow : public QMainWindow, public TMainFrame {
     Q_OBJECT
 
@@ -66,6 +68,8 @@ public:
     // "&Windows" popups.
     void CheckMenuItems(const TBinaryConfig& config) override;
     void SetCaption(const QString& caption) override { setWindowTitle(caption); }
+    bool PatternVisible() const override { return PatternVisible_; }
+    void SetPatternVisible(bool visible) override { PatternVisible_ = visible; }
 
     // Popup `position` (0..3) of the menu bar, or null before the bar is assigned.
     QMenu* MenuBarPopup(int position) const;
@@ -74,6 +78,7 @@ public:
 
     TDiskFrameWindow* DiskFrame = nullptr;
     TInstrFrameWindow* InstrFrame = nullptr;
+    TPatternFrameWindow* PatternFrame = nullptr;
     QMenu* ContextMenu = nullptr;
 
 protected:
@@ -113,4 +118,5 @@ private:
     bool HiddenInTray_ = false;    // hidden by minimising to the tray, not shown since
     QElapsedTimer TrayAsked_;      // since KeepReachable last asked whether a tray is there
     static constexpr qint64 kTrayQuestionIntervalMs = 1000;
+    bool PatternVisible_ = false;
 };

@@ -13,6 +13,7 @@
 //    never round-tripped through QString; the windows decode them only to show them
 //    (QFile::decodeName) and encode paths chosen in Qt with QFile::encodeName.
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -237,6 +238,24 @@ public:
     // the output.
     int GetState() const;
 
+    // ---- What the pattern view shows ------------------------------------------------------------
+
+    // Pattern `pattern` of the loaded module as text, each cell at most `width` characters wide
+    // (0: the format's full cell; see SoundLibrary::GetPatternText). Each pattern is asked of the
+    // library once per loaded module and width, then kept until the module is unloaded; the
+    // pointer stays valid until then or until another width is asked. nullptr while nothing is
+    // loaded or when the library cannot tell.
+    const PatternText* GetPatternText(int pattern, int width);
+    // Counts the modules loaded with success: a new value means a new title (or the same one
+    // loaded again).
+    std::uint32_t GetLoadSerial() const { return LoadSerial; }
+    // While playing: the play status of the sound heard at `when` (SoundLibrary::GetHeardStatus),
+    // without the song's end and the title sequencing that Poll handles. False otherwise.
+    bool GetHeardStatus(std::chrono::steady_clock::time_point when, MIDASplayStatus* status) const;
+    // While playing: the loudness of each channel, 0 to 1, for at most `count` channels; returns
+    // how many were written (0 when not playing or when the library cannot tell).
+    int GetChannelLevels(float* levels, int count) const;
+
     // ---- Title sequencing -----------------------------------------------------------------------
 
     // Moves the current entry by `direction` (adNext, adPrevious, adRandom, adSame), corrects an
@@ -274,6 +293,9 @@ private:
         MIDASmodule Handle = 0;
         // The song's length from its first arrangement entry; negative while unknown.
         double SongSeconds = -1;
+        // The patterns as text, by pattern number, at the width PatternWidth; filled as asked.
+        std::vector<std::optional<PatternText>> Patterns;
+        int PatternWidth = 0;
 
         void Reset() { *this = {}; }
     };
@@ -319,4 +341,5 @@ private:
     MIDASmoduleInfo ModuleInfo{};
     PlayState Playback;
     bool TitleChanged = false;
+    std::uint32_t LoadSerial = 0;
 };

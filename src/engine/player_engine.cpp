@@ -39,6 +39,7 @@ void lpMIDASPlayer::LoadCurrent() {
         Module.Handle = Library.MIDASloadModule(Current->GetPath());
         if (Module.Handle != 0) {
             Module.Loaded = true;
+            ++LoadSerial;
             Library.MIDASgetModuleInfo(Module.Handle, &ModuleInfo);
             Current->SetModuleName(
                 OemToChar(std::string_view(ModuleInfo.songName, sizeof ModuleInfo.songName)));

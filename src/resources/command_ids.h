@@ -32,6 +32,7 @@ inline constexpr int Quit = 1100;
 inline constexpr int WindowDisk = 1101;
 inline constexpr int WindowInstruments = 1102;
 inline constexpr int HelpTopics = 1103;
+inline constexpr int WindowPattern = 1104;
 
 // Playlist commands.
 inline constexpr int Empty = 1510;

@@ -46,6 +46,7 @@ constexpr MenuItemRow kMainOptions[] = {
 constexpr MenuItemRow kMainWindows[] = {
     {cmd::WindowDisk, "&Disk"},
     {cmd::WindowInstruments, "&Instruments"},
+    {cmd::WindowPattern, "&Pattern"},
 };
 
 constexpr MenuItemRow kMainHelp[] = {

@@ -95,3 +95,11 @@ PlayStatus ModulePlay::Status() const {
                       LoopCount,
                       Done};
 }
+
+int ModulePlay::ChannelCount() const {
+    return std::max(Module.get_num_channels(), 0);
+}
+
+float ModulePlay::ChannelLevel(int channel) const {
+    return Module.get_current_channel_vu_mono(channel);
+}

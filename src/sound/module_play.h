@@ -78,6 +78,10 @@ public:
     std::size_t Render(std::size_t frames, std::uint8_t* out);
 
     bool Ended() const { return Done; }
+    // The number of channels and the loudness of channel `channel` as the last Render left it
+    // (libopenmpt's channel VU meter, 0 to 1). They read the module without changing it.
+    int ChannelCount() const;
+    float ChannelLevel(int channel) const;
     // Where the play stands now.
     PlayStatus Status() const;
 

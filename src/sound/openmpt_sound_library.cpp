@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -47,6 +48,18 @@ std::uint32_t NonNegative(std::int32_t value) {
 std::uint64_t PackPosition(std::uint32_t order, std::uint32_t pattern, std::uint32_t row) {
     return (std::uint64_t{order & 0xFFFFFF} << 40) | (std::uint64_t{pattern & 0xFFFFFF} << 16) |
            (row & 0xFFFF);
+}
+
+std::int64_t SteadyNanoseconds(std::chrono::steady_clock::time_point when) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+}
+
+void UnpackStatus(std::uint64_t position, std::uint32_t loops, MIDASplayStatus* status) {
+    status->songLoopCount = loops;
+    status->position = static_cast<std::uint32_t>(position >> 40);
+    status->pattern = static_cast<std::uint32_t>((position >> 16) & 0xFFFFFF);
+    status->row = static_cast<std::uint32_t>(position & 0xFFFF);
+    status->syncInfo = 0;
 }
 
 void CopyName(const std::string& text, char (&field)[32]) {
@@ -104,6 +117,7 @@ bool OpenMptSoundLibrary::MIDASclose() {
 void OpenMptSoundLibrary::CloseLocked() {
     InstallPlay(nullptr);
     Modules.clear();
+    Texts.clear();
     CloseDevice();
     Sink.reset();
     Suspended = false;
@@ -263,6 +277,7 @@ bool OpenMptSoundLibrary::MIDASgetInstrumentInfo(MIDASmodule module, int instNum
 
 bool OpenMptSoundLibrary::MIDASfreeModule(MIDASmodule module) {
     std::lock_guard api(Api);
+    Texts.erase(module);
     return Modules.erase(module) > 0;
 }
 
@@ -361,11 +376,55 @@ bool OpenMptSoundLibrary::MIDASgetPlayStatus(MIDASmodulePlayHandle playHandle,
     // Loops first: the position published with it, or a later one, comes after.
     status->songLoopCount = Loops.load(std::memory_order_acquire);
     const std::uint64_t position = Position.load(std::memory_order_acquire);
-    status->position = static_cast<std::uint32_t>(position >> 40);
-    status->pattern = static_cast<std::uint32_t>((position >> 16) & 0xFFFFFF);
-    status->row = static_cast<std::uint32_t>(position & 0xFFFF);
-    status->syncInfo = 0;
+    UnpackStatus(position, status->songLoopCount, status);
     return true;
+}
+
+bool OpenMptSoundLibrary::GetHeardStatus(MIDASmodulePlayHandle playHandle,
+                                         std::chrono::steady_clock::time_point when,
+                                         MIDASplayStatus* status) {
+    {
+        std::lock_guard api(Api);
+        if (playHandle == 0 || playHandle != CurrentPlay || status == nullptr)
+            return false;
+        if (const auto heard = Heard.HeardAt(SteadyNanoseconds(when), playHandle)) {
+            UnpackStatus(heard->position, heard->loops, status);
+            return true;
+        }
+    }
+    return MIDASgetPlayStatus(playHandle, status);
+}
+
+int OpenMptSoundLibrary::GetChannelLevels(MIDASmodulePlayHandle playHandle, float* levels,
+                                          int count) {
+    std::lock_guard api(Api);
+    if (playHandle == 0 || playHandle != CurrentPlay || levels == nullptr)
+        return 0;
+    const int channels = std::min(LevelChannels.load(std::memory_order_acquire), count);
+    for (int channel = 0; channel < channels; ++channel)
+        levels[channel] = Levels[static_cast<std::size_t>(channel)].load(std::memory_order_relaxed);
+    return std::max(channels, 0);
+}
+
+bool OpenMptSoundLibrary::GetPatternText(MIDASmodule module, int pattern, int width,
+                                         PatternText* text) {
+    std::lock_guard api(Api);
+    const auto it = Modules.find(module);
+    if (it == Modules.end() || text == nullptr)
+        return false;
+    return Guarded(
+        [&] {
+            std::unique_ptr<PatternTexts>& texts = Texts[module];
+            if (!texts)
+                texts = std::make_unique<PatternTexts>(it->second->bytes);
+            return texts->Format(pattern, width, *text);
+        },
+        false);
+}
+
+void OpenMptSoundLibrary::SetOutputLatency(std::optional<std::chrono::nanoseconds> latency) {
+    LatencyNanoseconds.store(latency ? std::max<std::int64_t>(latency->count(), 0) : -1,
+                             std::memory_order_relaxed);
 }
 
 bool OpenMptSoundLibrary::GetPlayTime(MIDASmodulePlayHandle playHandle, double* positionSeconds,
@@ -431,6 +490,7 @@ void OpenMptSoundLibrary::InstallPlay(std::unique_ptr<Play> play) {
     {
         std::lock_guard audio(Audio);
         std::swap(Playing, play);
+        LevelChannels.store(0, std::memory_order_release);
         if (Playing) {
             PublishStatus(Playing->Song);
             ApplyOutput();
@@ -439,14 +499,31 @@ void OpenMptSoundLibrary::InstallPlay(std::unique_ptr<Play> play) {
     // `play` now holds the previous play, destroyed here with the audio mutex free.
 }
 
-void OpenMptSoundLibrary::PublishStatus(const ModulePlay& song) {
+void OpenMptSoundLibrary::PublishStatus(const ModulePlay& song,
+                                        std::optional<std::int64_t> heardFrom) {
     Guarded(
         [&] {
             const PlayStatus status = song.Status();
-            Position.store(PackPosition(status.order, status.pattern, status.row),
-                           std::memory_order_release);
+            const std::uint64_t position = PackPosition(status.order, status.pattern, status.row);
+            Position.store(position, std::memory_order_release);
             Seconds.store(status.seconds, std::memory_order_release);
             Loops.store(status.loops, std::memory_order_release);
+            Heard.Record({heardFrom.value_or(SteadyNanoseconds(std::chrono::steady_clock::now())),
+                          position, status.loops, Playing ? Playing->Handle : 0});
+            return true;
+        },
+        false);
+}
+
+void OpenMptSoundLibrary::PublishLevels(const ModulePlay& song) {
+    Guarded(
+        [&] {
+            const int channels = std::min(song.ChannelCount(), kMaxLevelChannels);
+            for (int channel = 0; channel < channels; ++channel) {
+                Levels[static_cast<std::size_t>(channel)].store(song.ChannelLevel(channel),
+                                                                std::memory_order_relaxed);
+            }
+            LevelChannels.store(channels, std::memory_order_release);
             return true;
         },
         false);
@@ -494,6 +571,7 @@ void OpenMptSoundLibrary::AudioCallback(void* self, std::uint8_t* stream, int le
 }
 
 void OpenMptSoundLibrary::FillAudio(std::uint8_t* stream, int length) {
+    const auto filled = std::chrono::steady_clock::now();
     std::lock_guard audio(Audio);
     const auto bytes = static_cast<std::size_t>(std::max(length, 0));
     if (!Output) {
@@ -510,7 +588,13 @@ void OpenMptSoundLibrary::FillAudio(std::uint8_t* stream, int length) {
         song.SetVolume(Playing->Volume);
         // A render that fails has ended the play: the buffer is silence.
         done = Guarded([&] { return song.Render(frames, stream); }, std::size_t{0});
-        PublishStatus(song);
+        // What follows this buffer is heard once the buffer has come out after the output's
+        // latency, by default one more buffer of this size.
+        const std::int64_t buffer =
+            static_cast<std::int64_t>(frames) * 1'000'000'000 / std::max(Output->rate, 1);
+        const std::int64_t latency = LatencyNanoseconds.load(std::memory_order_relaxed);
+        PublishStatus(song, SteadyNanoseconds(filled) + buffer + (latency < 0 ? buffer : latency));
+        PublishLevels(song);
     }
     std::memset(stream + done * frameBytes, Output->eightBit ? 0x80 : 0, bytes - done * frameBytes);
 }

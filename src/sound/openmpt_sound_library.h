@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 #include "sound/audio_output.h"
 #include "sound/module_play.h"
+#include "sound/pattern_texts.h"
+#include "sound/position_history.h"
 #include "sound/render_path.h"
 #include "sound/sound_library.h"
 
@@ -43,10 +46,13 @@ inline constexpr std::size_t kMaxModuleFileBytes = 128u * 1024 * 1024;
 // Threads: the operations may be called from any thread; they serialise on a mutex of their own
 // and none throws. The output's thread (SDL's audio thread or libpulse's mainloop thread, the
 // latter with the mainloop lock held) renders the play, one buffer at a time under the audio
-// mutex; MIDASgetPlayStatus reads what it last published and never waits for it, while the
-// operations that change the play wait at most for the buffer being rendered. Lock order: the
-// operations' mutex, then libpulse's mainloop lock, then the audio mutex. The audio mutex is never
-// held while the device is opened, closed or paused, a file is loaded or a module is destroyed.
+// mutex; MIDASgetPlayStatus, GetHeardStatus and GetChannelLevels read what it last published
+// (atomics and a lock-free history of positions) and never wait for it, while the operations that
+// change the play wait at most for the buffer being rendered. Lock order: the operations' mutex,
+// then libpulse's mainloop lock, then the audio mutex. The audio mutex is never held while the
+// device is opened, closed or paused, a file is loaded or a module is destroyed. The pattern texts
+// come from a module instance of their own, built from the loaded file's bytes under the
+// operations' mutex alone, never from the play that the output's thread renders.
 class OpenMptSoundLibrary final : public SoundLibrary {
 public:
     OpenMptSoundLibrary();
@@ -107,6 +113,25 @@ public:
     // Finds the entry with libopenmpt's own seek by time, then starts it from its first row.
     int SeekToEntryAt(MIDASmodulePlayHandle playHandle, double seconds) override;
 
+    // Formats the pattern from a module instance of the loaded module's own (built at the first
+    // request for that module, without its samples, and kept until the module is freed).
+    bool GetPatternText(MIDASmodule module, int pattern, int width, PatternText* text) override;
+    // Every buffer the audio thread renders is stamped with the moment its end will be heard:
+    // the moment of rendering plus the buffer's length plus the output's latency. A start, a
+    // jump or a seek counts as heard at once. Before the first stamp the published status is
+    // answered.
+    bool GetHeardStatus(MIDASmodulePlayHandle playHandle,
+                        std::chrono::steady_clock::time_point when,
+                        MIDASplayStatus* status) override;
+    // libopenmpt's channel VU meters, read after each buffer rendered; up to kMaxLevelChannels.
+    int GetChannelLevels(MIDASmodulePlayHandle playHandle, float* levels, int count) override;
+    static constexpr int kMaxLevelChannels = 256;
+
+    // The time from the moment the audio callback hands a buffer over to the moment its first
+    // frame is heard. By default (nothing set) that is the length of one device buffer, as SDL
+    // gives it to the callback; tests set their own. Safe to call from any thread.
+    void SetOutputLatency(std::optional<std::chrono::nanoseconds> latency);
+
     // "1.1 (libopenmpt <version>)" with the version of the libopenmpt in use: short enough for
     // the one line the Options sheet gives it.
     std::string MIDASgetVersionString() override;
@@ -128,8 +153,12 @@ private:
 
     static void AudioCallback(void* self, std::uint8_t* stream, int length);
     void FillAudio(std::uint8_t* stream, int length);
-    // Publishes the play's position and loop count for MIDASgetPlayStatus. Audio mutex held.
-    void PublishStatus(const ModulePlay& song);
+    // Publishes the play's position and loop count for MIDASgetPlayStatus, and records it in the
+    // history of positions as heard from `heardFrom` (steady-clock nanoseconds; now when not
+    // given). Audio mutex held.
+    void PublishStatus(const ModulePlay& song, std::optional<std::int64_t> heardFrom = {});
+    // Publishes the channel levels of the play's last buffer. Audio mutex held.
+    void PublishLevels(const ModulePlay& song);
     // Gives the installed play the output format. Audio mutex held.
     void ApplyOutput();
 
@@ -156,7 +185,9 @@ private:
     std::unique_ptr<AudioOutput> Sink; // the sound device, made at the first play (SystemOutput)
     bool Suspended = false;
     std::optional<int> MusicVolume; // the volume set last; none before the first one
-    double SongSeconds = 0;         // the current play's song length
+    // The formatting instances of the loaded modules, made at their first GetPatternText.
+    std::unordered_map<MIDASmodule, std::unique_ptr<PatternTexts>> Texts;
+    double SongSeconds = 0; // the current play's song length
     std::uint64_t Closings = 0;
 
     // Guarded by Audio.
@@ -169,4 +200,11 @@ private:
     std::atomic<std::uint64_t> Position{0};
     std::atomic<std::uint32_t> Loops{0};
     std::atomic<double> Seconds{0}; // the play's position in seconds, published with Position
+    // Written with Position, read by GetHeardStatus without any lock.
+    PositionHistory Heard;
+    // Written by whoever holds Audio, read by GetChannelLevels without it (Channels last written,
+    // first read).
+    std::array<std::atomic<float>, kMaxLevelChannels> Levels{};
+    std::atomic<int> LevelChannels{0};
+    std::atomic<std::int64_t> LatencyNanoseconds{-1}; // negative: one device buffer
 };

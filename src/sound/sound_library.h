@@ -1,9 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The contract between the player and the sound library that decodes and plays modules.
@@ -65,6 +67,25 @@ struct MIDASinstrumentInfo {
     std::uint8_t reserved[32];
 };
 static_assert(sizeof(MIDASinstrumentInfo) == 64);
+
+// The cells of one pattern as text (beyond the original interface): `rows` rows of `channels`
+// cells, row by row, each cell exactly `cellWidth` characters (7-bit ASCII, padded with spaces).
+struct PatternText {
+    int rows = 0;
+    int channels = 0;
+    int cellWidth = 0;
+    std::string cells;
+
+    // The cell at `row` and `channel`; empty outside the pattern.
+    std::string_view Cell(int row, int channel) const {
+        if (row < 0 || row >= rows || channel < 0 || channel >= channels)
+            return {};
+        const auto at = (static_cast<std::size_t>(row) * static_cast<std::size_t>(channels) +
+                         static_cast<std::size_t>(channel)) *
+                        static_cast<std::size_t>(cellWidth);
+        return std::string_view(cells).substr(at, static_cast<std::size_t>(cellWidth));
+    }
+};
 
 class SoundLibrary {
 public:
@@ -131,6 +152,32 @@ public:
     virtual int SeekToEntryAt(MIDASmodulePlayHandle playHandle, double seconds) {
         (void)playHandle, (void)seconds;
         return -1;
+    }
+    // The cells of pattern `pattern` (from 0) of the loaded module `module`, each at most `width`
+    // characters wide (0: the format's full cell), as a tracker shows them: note, instrument,
+    // volume command and effect (beyond the original interface). False when there is no such
+    // module or pattern, or the library cannot tell (this default).
+    virtual bool GetPatternText(MIDASmodule module, int pattern, int width, PatternText* text) {
+        (void)module, (void)pattern, (void)width, (void)text;
+        return false;
+    }
+    // The play status of the sound that comes out of the loudspeaker at `when` (beyond the
+    // original interface): a library that renders ahead of its output answers the position it had
+    // rendered that sound from, not the one it renders now. False as MIDASgetPlayStatus is. This
+    // default answers MIDASgetPlayStatus, as a library without latency would.
+    virtual bool GetHeardStatus(MIDASmodulePlayHandle playHandle,
+                                std::chrono::steady_clock::time_point when,
+                                MIDASplayStatus* status) {
+        (void)when;
+        return MIDASgetPlayStatus(playHandle, status);
+    }
+    // The loudness of each channel of the current play as rendered last, 0 (silent) to 1 (full
+    // scale), written to `levels` for at most `count` channels (beyond the original interface).
+    // Returns how many it wrote: 0 when `playHandle` is not the current play or the library
+    // cannot tell (this default).
+    virtual int GetChannelLevels(MIDASmodulePlayHandle playHandle, float* levels, int count) {
+        (void)playHandle, (void)levels, (void)count;
+        return 0;
     }
     // The song name stored in the module file `fileName`, exactly as MIDASloadModule followed
     // by MIDASgetModuleInfo gives it (NUL-terminated, OEM code page), and whether the file

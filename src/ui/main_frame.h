@@ -26,6 +26,10 @@ public:
     virtual void CheckMenuItems(const TBinaryConfig& config) = 0;
     // Replaces the main frame's caption.
     virtual void SetCaption(const QString& caption) = 0;
+    // Whether the pattern frame is to be shown, which the frame keeps itself (the settings value
+    // has no field for it). A frame without one never shows it (these defaults).
+    virtual bool PatternVisible() const { return false; }
+    virtual void SetPatternVisible(bool visible) { (void)visible; }
 
 protected:
     ~TMainFrame() = default;

@@ -13,6 +13,7 @@ bool IsMirroredItem(int id) {
     case cmd::MenuBackward:
     case cmd::WindowDisk:
     case cmd::WindowInstruments:
+    case cmd::WindowPattern:
         return true;
     default:
         return false;

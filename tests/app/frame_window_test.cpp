@@ -6,6 +6,7 @@
 #include "app/tdisk_frame_window.h"
 #include "app/tinstr_frame_window.h"
 #include "app/tmain_frame_window.h"
+#include "app/tpattern_frame_window.h"
 #include "engine/lp_midas_player.h"
 #include "platform/handover_section.h"
 #include "resources/command_ids.h"
@@ -136,6 +137,8 @@ private Q_SLOTS:
     void TrayGoneShowsTheHiddenFrameMinimised_data();
     void TrayGoneShowsTheHiddenFrameMinimised();
     void TrayDoubleClickBringsTheHiddenFrameBack();
+    void PatternItemShowsTheThirdFrame_data();
+    void PatternItemShowsTheThirdFrame();
     void CheckMarksAfterStartUp_data();
     void CheckMarksAfterStartUp();
     void EveryModeCommandMarksAllFiveMenus();
@@ -172,30 +175,38 @@ void FrameWindowTest::FrameIsFixedWithoutMaximise() {
 void FrameWindowTest::DocksLowerFrames_data() {
     QTest::addColumn<int>("disk");
     QTest::addColumn<int>("instr");
-    QTest::newRow("playlist only (defaults)") << 1 << 0;
-    QTest::newRow("both") << 1 << 1;
-    QTest::newRow("instruments only") << 0 << 1;
-    QTest::newRow("neither") << 0 << 0;
+    QTest::addColumn<int>("pattern");
+    QTest::newRow("playlist only (defaults)") << 1 << 0 << 0;
+    QTest::newRow("both") << 1 << 1 << 0;
+    QTest::newRow("instruments only") << 0 << 1 << 0;
+    QTest::newRow("neither") << 0 << 0 << 0;
+    QTest::newRow("all three") << 1 << 1 << 1;
+    QTest::newRow("playlist and pattern") << 1 << 0 << 1;
+    QTest::newRow("pattern only") << 0 << 0 << 1;
 }
 
 void FrameWindowTest::DocksLowerFrames() {
     QFETCH(int, disk);
     QFETCH(int, instr);
+    QFETCH(int, pattern);
     Shell shell;
     TMainFrameWindow& frame = shell.Show();
     shell.config.DiskVisible = disk;
     shell.config.InstrVisible = instr;
+    frame.SetPatternVisible(pattern != 0);
     frame.PlaceChildFrames();
 
+    // Each shown frame 2 pixels below the one before, at the main frame's width.
     const QRect main = frame.frameGeometry();
-    const int below = main.y() + main.height() + 2;
-    QCOMPARE(frame.DiskFrame->isVisible(), disk != 0);
-    QCOMPARE(frame.InstrFrame->isVisible(), instr != 0);
-    if (disk != 0)
-        QCOMPARE(frame.DiskFrame->frameGeometry(), Docked(main, below, frame.DiskFrame->height()));
-    if (instr != 0) {
-        const int top = disk != 0 ? frame.DiskFrame->frameGeometry().bottom() + 3 : below;
-        QCOMPARE(frame.InstrFrame->frameGeometry(), Docked(main, top, frame.InstrFrame->height()));
+    int top = main.y() + main.height() + 2;
+    for (const auto& [lower, shown] : {std::pair<QWidget*, int>{frame.DiskFrame, disk},
+                                       std::pair<QWidget*, int>{frame.InstrFrame, instr},
+                                       std::pair<QWidget*, int>{frame.PatternFrame, pattern}}) {
+        QCOMPARE(lower->isVisible(), shown != 0);
+        if (shown == 0)
+            continue;
+        QCOMPARE(lower->frameGeometry(), Docked(main, top, lower->height()));
+        top = lower->frameGeometry().bottom() + 3;
     }
 }
 
@@ -208,17 +219,21 @@ void FrameWindowTest::LowerFramesInsideTheWindow_data() {
 void FrameWindowTest::LowerFramesInsideTheWindow() {
     QFETCH(int, disk);
     QFETCH(int, instr);
+    QFETCH(int, pattern);
     Shell shell;
     TMainFrameWindow& frame = shell.Show(true);
-    QVERIFY(!frame.DiskFrame->isWindow() && !frame.InstrFrame->isWindow());
+    QVERIFY(!frame.DiskFrame->isWindow() && !frame.InstrFrame->isWindow() &&
+            !frame.PatternFrame->isWindow());
     shell.config.DiskVisible = disk;
     shell.config.InstrVisible = instr;
+    frame.SetPatternVisible(pattern != 0);
     frame.PlaceChildFrames();
 
     const QRect dialog(MainDialog->mapTo(&frame, QPoint(0, 0)), MainDialog->size());
     int bottom = dialog.bottom();
     for (const auto& [lower, shown] : {std::pair<QWidget*, int>{frame.DiskFrame, disk},
-                                       std::pair<QWidget*, int>{frame.InstrFrame, instr}}) {
+                                       std::pair<QWidget*, int>{frame.InstrFrame, instr},
+                                       std::pair<QWidget*, int>{frame.PatternFrame, pattern}}) {
         QCOMPARE(lower->isVisible(), shown != 0);
         if (shown == 0)
             continue;
@@ -562,6 +577,54 @@ void FrameWindowTest::TrayDoubleClickBringsTheHiddenFrameBack() {
     QTRY_VERIFY_WITH_TIMEOUT(frame.DiskFrame->isVisible(), 5000);
     MainDialog->EvTimer(kTimerId);
     QCOMPARE(MainDialog->TickInterval(), 100);
+}
+
+void FrameWindowTest::PatternItemShowsTheThirdFrame_data() {
+    MenusHoldTheFourPopupsAndRouteToTheDialog_data();
+}
+
+// "&Windows" / "&Pattern", after "&Instruments" in both menus: it shows and hides the pattern
+// frame below the others, both menus mark it, the settings record stays as it was, and the frame
+// goes with the others when the main frame is minimised.
+void FrameWindowTest::PatternItemShowsTheThirdFrame() {
+    QFETCH(bool, contextMenu);
+    Shell shell;
+    shell.config.InstrVisible = 1;
+    TMainFrameWindow& frame = shell.Show();
+    QMenu* windows = contextMenu ? frame.ContextMenuPopup(2) : frame.MenuBarPopup(2);
+    QStringList items;
+    for (const QAction* action : windows->actions())
+        items << action->text();
+    QCOMPARE(items, QStringList({QStringLiteral("&Disk"), QStringLiteral("&Instruments"),
+                                 QStringLiteral("&Pattern")}));
+    QVERIFY(!frame.PatternFrame->isVisible());
+    const TBinaryConfig before = shell.config;
+
+    QAction* pattern = FindMenuAction(windows, cmd::WindowPattern);
+    QVERIFY(pattern->isCheckable());
+    pattern->trigger();
+    QVERIFY(frame.PatternVisible());
+    QVERIFY(frame.PatternFrame->isVisible());
+    const QRect main = frame.frameGeometry();
+    QCOMPARE(
+        frame.PatternFrame->frameGeometry(),
+        Docked(main, frame.InstrFrame->frameGeometry().bottom() + 3, frame.PatternFrame->height()));
+    for (QMenu* menu : {frame.MenuBarPopup(2), frame.ContextMenuPopup(2)})
+        QVERIFY(FindMenuAction(menu, cmd::WindowPattern)->isChecked());
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(&shell.config), sizeof shell.config),
+             QByteArray(reinterpret_cast<const char*>(&before), sizeof before));
+
+    frame.showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isMinimized(), 5000);
+    QVERIFY(!frame.PatternFrame->isVisible());
+    frame.ShowApp();
+    QTRY_VERIFY_WITH_TIMEOUT(frame.PatternFrame->isVisible(), 5000);
+
+    pattern->trigger();
+    QVERIFY(!frame.PatternVisible());
+    QVERIFY(!frame.PatternFrame->isVisible());
+    for (QMenu* menu : {frame.MenuBarPopup(2), frame.ContextMenuPopup(2)})
+        QVERIFY(!FindMenuAction(menu, cmd::WindowPattern)->isChecked());
 }
 
 void FrameWindowTest::CheckMarksAfterStartUp_data() {

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -153,6 +154,8 @@ class MainAppTest : public QObject {
 private Q_SLOTS:
     void WaysOutSaveTheSettings_data();
     void WaysOutSaveTheSettings();
+    void PatternWindowIsKeptBesideTheSettings();
+    void PatternWindowStateNeverTurnsAFifoIntoAFile();
     void Splash_data();
     void Splash();
     void SignalBeforeTheLoopWaitsForIt();
@@ -207,6 +210,90 @@ void MainAppTest::WaysOutSaveTheSettings() {
     QCOMPARE(+saved->Forward, 0);
     QCOMPARE(QByteArray(saved->PlaylistPath),
              QFile::encodeName(QDir(cwd.Path()).canonicalPath() + QStringLiteral("/vorKalin.VPL")));
+}
+
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs the application once with the settings in `settings`; in the loop it notes whether the
+// pattern frame shows, uses the "&Pattern" item `toggles` times and quits. The frame shown
+// says "shown"; "hidden" the other way round; "differs" when the frame's state and the window
+// do not agree.
+QString RunTogglingPattern(const QString& settings, int toggles) {
+    WatchedStore store(settings);
+    TBinaryConfig config{};
+    QString shown;
+    RunApp(
+        store, config,
+        [&] {
+            const bool state = MainFrame != nullptr && MainFrame->PatternVisible();
+            bool window = false;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == QLatin1String("TPatternFrameWindow"))
+                    window = widget->isVisible();
+            }
+            shown = state != window ? QStringLiteral("differs")
+                    : state         ? QStringLiteral("shown")
+                                    : QStringLiteral("hidden");
+            for (int i = 0; i < toggles; ++i)
+                MainDialog->Command(cmd::WindowPattern);
+            MainDialog->Command(cmd::Quit);
+        },
+        [](TBinaryConfig& c) { c.ShowSplash = 0; });
+    return shown;
+}
+
+} // namespace
+
+// Whether the pattern frame shows lives in "Views.ini" beside the settings value, written only
+// when it changed; the 349-byte value is never touched by it.
+void MainAppTest::PatternWindowIsKeptBesideTheSettings() {
+    TemporaryWorkingDirectory cwd;
+    const QString settings = cwd.File(QStringLiteral("config/BinaryConfig"));
+    const QString views = cwd.File(QStringLiteral("config/Views.ini"));
+    const auto visibleInFile = [&] {
+        return QSettings(views, QSettings::IniFormat).value(QStringLiteral("PatternView/Visible"));
+    };
+
+    // Off by default; a run that leaves it off writes no file for it.
+    QCOMPARE(RunTogglingPattern(settings, 0), QStringLiteral("hidden"));
+    QVERIFY(!QFileInfo::exists(views));
+    const QByteArray record = FileBytes(settings);
+    QCOMPARE(record.size(), kRecordSize);
+
+    QCOMPARE(RunTogglingPattern(settings, 1), QStringLiteral("hidden"));
+    QCOMPARE(visibleInFile(), QVariant(true));
+    QCOMPARE(FileBytes(settings), record);
+
+    // The next run starts with it shown, and turned off, keeps that.
+    QCOMPARE(RunTogglingPattern(settings, 1), QStringLiteral("shown"));
+    QCOMPARE(visibleInFile(), QVariant(false));
+    QCOMPARE(FileBytes(settings), record);
+    QCOMPARE(RunTogglingPattern(settings, 0), QStringLiteral("hidden"));
+    QCOMPARE(QDir(cwd.File(QStringLiteral("config")))
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList({QStringLiteral("BinaryConfig"), QStringLiteral("Views.ini")}));
+}
+
+// A "Views.ini" that is a FIFO is neither read (which could wait for ever) nor replaced.
+void MainAppTest::PatternWindowStateNeverTurnsAFifoIntoAFile() {
+    TemporaryWorkingDirectory cwd;
+    QVERIFY(QDir(cwd.Path()).mkdir(QStringLiteral("config")));
+    const QString settings = cwd.File(QStringLiteral("config/BinaryConfig"));
+    const QString views = cwd.File(QStringLiteral("config/Views.ini"));
+    QCOMPARE(::mkfifo(QFile::encodeName(views).constData(), 0600), 0);
+
+    QCOMPARE(RunTogglingPattern(settings, 1), QStringLiteral("hidden"));
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(views).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+    QCOMPARE(QDir(cwd.File(QStringLiteral("config")))
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
+             QStringList({QStringLiteral("BinaryConfig"), QStringLiteral("Views.ini")}));
 }
 
 void MainAppTest::Splash_data() {

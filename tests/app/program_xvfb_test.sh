@@ -21,6 +21,15 @@
 #                   (the first line with the title taken over at the load, then the others in
 #                   order, all absolute) and the settings (CurrentTitleIndex 0). Started again without names, the program plays that
 #                   title again and leaves the playlist file as it was.
+# program_xvfb_test.sh PROGRAM pattern MODULE SCREENSHOT   (the pattern window)
+#   pattern         with the instruments frame on in the settings and the pattern window on in
+#                   "Views.ini" beside them, the program plays MODULE (given on its command line):
+#                   the playlist, instruments and pattern frames are docked in that order, each 2
+#                   pixels below the one before and as wide as the main frame; a screenshot of
+#                   the screen goes to SCREENSHOT (with ImageMagick's import); they follow a drag
+#                   of the main frame; "&Windows", "&Pattern" (Alt+W, P) hides the pattern frame,
+#                   and after SIGTERM "Views.ini" says so while the settings file still holds 349
+#                   bytes with the instruments frame on.
 # program_xvfb_test.sh PROGRAM tray      (trayer runs before the program)
 #   tray            as the first start, and the program's tray icon is embedded in trayer; a
 #                   right click on it shows the tray menu, whose "&Backward" (its mnemonic B)
@@ -47,6 +56,8 @@ openbox_pid=""
 trayer_pid=""
 main=""    # the main frame's client window
 lower=()   # the lower frames shown with it
+pattern_frame="" # the pattern frame, once found docked
+screenshot=""    # where the pattern scenario saves its screenshot
 root=""
 browser_marker="" # the tray scenario's browser stand-in writes its arguments here
 
@@ -312,6 +323,75 @@ drag_main_frame() {
   check_playlist_docked
 }
 
+# The playlist, instruments and pattern frames below the main frame, in that order, each 2 pixels
+# below the one before, all as wide as the main frame's outer frame.
+three_frames_docked() {
+  local mx my mw mh x y w h id name top want found
+  read -r mx my mw mh < <(outer_rect "$main")
+  top=$((my + mh + 2))
+  for want in Disk Instruments Pattern; do
+    found=""
+    for id in $(program_clients); do
+      if [ "$id" = "$main" ] || ! state_is "$id" viewable; then continue; fi
+      name=$(window_name "$id")
+      if [ "$name" != "$want" ]; then continue; fi
+      read -r x y w h < <(outer_rect "$id")
+      if [ "$x" != "$mx" ] || [ "$y" != "$top" ] || [ "$w" != "$mw" ]; then return 1; fi
+      found=$id
+      top=$((y + h + 2))
+    done
+    [ -n "$found" ] || return 1
+    if [ "$want" = Pattern ]; then pattern_frame=$found; fi
+  done
+}
+
+check_three_frames_docked() {
+  if ! poll 100 three_frames_docked; then
+    local id
+    for id in $(program_clients); do
+      echo "window $(window_name "$id"): $(outer_rect "$id") $(window_state "$id")"
+    done
+    fail "the three lower frames are not docked below the main frame (outer frame" \
+      "$(outer_rect "$main"))"
+  fi
+}
+
+# The screenshot of the whole screen, while the module plays.
+take_screenshot() {
+  if ! command -v import >/dev/null; then
+    echo "NOTE: ImageMagick's import is not installed, so no screenshot is taken"
+    return
+  fi
+  import -window root "$screenshot" || fail "import could not take the screenshot"
+  echo "screenshot: $screenshot"
+}
+
+# "&Windows", "&Pattern" from the keyboard hides the pattern frame.
+hide_pattern_frame() {
+  xdotool windowactivate --sync "$main"
+  xdotool key --clearmodifiers alt+w
+  poll 100 menu_shown || fail "Alt+W showed no \"Windows\" menu within 10 s"
+  choose_in_menu p
+  poll 100 state_is "$pattern_frame" hidden ||
+    fail "after \"&Pattern\" the pattern frame is $(window_state "$pattern_frame"), not hidden"
+}
+
+pattern_run() {
+  local start_dir=$1
+  cd "$start_dir"
+  "$program" song.xm &
+  program_pid=$!
+  poll 200 main_frame_shown || fail "no main frame \"vorKalin\" shown within 20 s"
+  check_decorations
+  check_three_frames_docked
+  sleep 2 # lets the pattern move on
+  take_screenshot
+  drag_main_frame
+  check_three_frames_docked
+  hide_pattern_frame
+  stop_program
+}
+
 # A right click on the tray icon pops up the tray menu.
 open_tray_menu() {
   point_at_tray_icon
@@ -492,6 +572,11 @@ in_display() {
       playlist_run "$scenario" "$start_dir" "${3:-}"
       return
       ;;
+    pattern)
+      screenshot=$3
+      pattern_run "$start_dir"
+      return
+      ;;
   esac
   if [ "$scenario" = tray ]; then start_trayer; fi
   start_program "$start_dir"
@@ -529,7 +614,13 @@ program=$(realpath "${1:?usage: program_xvfb_test.sh path/to/vorkalin no-tray|tr
 mode=${2:?usage: program_xvfb_test.sh path/to/vorkalin no-tray|tray|playlist MODULE}
 module=${3:-}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd -P)
-if [ "$mode" = playlist ]; then module=$(realpath "${module:?the playlist test needs a module}"); fi
+if [ "$mode" = playlist ] || [ "$mode" = pattern ]; then
+  module=$(realpath "${module:?the $mode test needs a module}")
+fi
+screenshot=${4:-}
+if [ "$mode" = pattern ]; then
+  screenshot=$(realpath -m "${screenshot:?the pattern test needs a screenshot path}")
+fi
 
 for tool in xvfb-run openbox xwininfo xprop xdotool; do
   if ! command -v "$tool" >/dev/null; then
@@ -739,6 +830,28 @@ scenario_tray() {
   check_record 64 backward
 }
 
+# The pattern window over a module playing, with the instruments frame on as well.
+scenario_pattern() {
+  new_home pattern
+  local views="$settings_dir/Views.ini"
+  mkdir -p "$settings_dir"
+  chmod 700 "$XDG_CONFIG_HOME/Orvendahl" "$XDG_CONFIG_HOME/Orvendahl/VorKalin" "$settings_dir"
+  expected_record >"$settings"
+  printf '\001' | dd of="$settings" bs=1 seek=44 conv=notrunc status=none # InstrVisible
+  # CurrentTitleIndex 0: the first file of the command line plays.
+  printf '\000\000\000\000' | dd of="$settings" bs=1 seek=320 conv=notrunc status=none
+  printf '[PatternView]\nVisible=true\n' >"$views"
+  cp "$module" "$start_dir/song.xm"
+  run_in_display pattern "$screenshot"
+  local size instr
+  size=$(stat -L -c %s "$settings")
+  expect "the settings file holds $size bytes, not 349" [ "$size" -eq 349 ]
+  instr=$(od -A n -t d4 -j 44 -N 4 "$settings" | tr -d ' ')
+  expect "the settings file holds InstrVisible $instr, not 1" [ "$instr" = 1 ]
+  expect "Views.ini does not say the pattern frame was hidden: $(cat "$views")" \
+    grep -qx 'Visible=false' "$views"
+}
+
 case $mode in
   no-tray)
     # Every failed check ends the script, so reaching the next line means the scenario passed.
@@ -753,12 +866,16 @@ case $mode in
     scenario_tray
     passed=$((passed + 1))
     ;;
+  pattern)
+    scenario_pattern
+    passed=$((passed + 1))
+    ;;
   playlist)
     scenario_playlist
     passed=$((passed + 1))
     ;;
   *)
-    echo "usage: program_xvfb_test.sh path/to/vorkalin no-tray|tray|playlist MODULE"
+    echo "usage: program_xvfb_test.sh path/to/vorkalin no-tray|tray|playlist MODULE|pattern MODULE SCREENSHOT"
     exit 2
     ;;
 esac

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 
 #include "engine_test_support.h"
@@ -392,6 +393,46 @@ TEST_F(EngineTest, InstrumentNamesComeRawFromTheLoadedModule) {
     EXPECT_THAT(Library.Calls(),
                 ElementsAre("MIDASgetInstrumentInfo(1,0)", "MIDASgetInstrumentInfo(1,1)",
                             "MIDASgetInstrumentInfo(1,2)"));
+}
+
+// The pattern texts are asked once per pattern, width and loaded module, and forgotten with the
+// module; the heard status and the levels are answered only while playing.
+TEST_F(EngineTest, PatternTextsAreKeptPerLoadedModuleAndWidth) {
+    PatternText text{2, 1, 3, "C-5..."};
+    Library.SetPatternText(text);
+    EXPECT_EQ(Player.GetPatternText(0, 0), nullptr); // nothing loaded
+    AddEntries(2);
+    Player.PlayAt(0);
+    const std::uint32_t serial = Player.GetLoadSerial();
+    const int asked = Library.PatternTextRequests();
+
+    const PatternText* first = Player.GetPatternText(3, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Cell(1, 0), "...");
+    EXPECT_EQ(Player.GetPatternText(3, 0), first);
+    EXPECT_EQ(Library.PatternTextRequests(), asked + 1);
+    EXPECT_EQ(Player.GetPatternText(-1, 0), nullptr);
+    EXPECT_EQ(Player.GetPatternText(Player.GetNumPatterns(), 0), nullptr);
+    EXPECT_EQ(Library.PatternTextRequests(), asked + 1);
+    ASSERT_NE(Player.GetPatternText(3, 6), nullptr); // another width asks again
+    EXPECT_EQ(Library.PatternTextRequests(), asked + 2);
+
+    MIDASplayStatus heard{};
+    Library.SetPlayStatus(Library.LastPlayHandle(), Status(1, 3, 9, 0));
+    EXPECT_TRUE(Player.GetHeardStatus(std::chrono::steady_clock::now(), &heard));
+    EXPECT_EQ(heard.row, 9u);
+
+    Player.PlayAt(1); // another title: asked afresh
+    EXPECT_NE(Player.GetLoadSerial(), serial);
+    ASSERT_NE(Player.GetPatternText(3, 6), nullptr);
+    EXPECT_EQ(Library.PatternTextRequests(), asked + 3);
+
+    Player.Stop();
+    EXPECT_FALSE(Player.GetHeardStatus(std::chrono::steady_clock::now(), &heard));
+    float levels[4] = {};
+    EXPECT_EQ(Player.GetChannelLevels(levels, 4), 0);
+    Player.UnloadCurrent();
+    EXPECT_EQ(Player.GetPatternText(3, 6), nullptr);
 }
 
 TEST_F(EngineTest, GettersAnswerZeroWithoutCurrentEntry) {

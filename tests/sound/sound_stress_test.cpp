@@ -3,6 +3,7 @@
 // two threads share nothing without a lock.
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -44,6 +45,22 @@ TEST(SoundStressTest, OperationsWhileTheAudioThreadPlays) {
             }
             loops = status.songLoopCount;
             looped = looped || loops > 0;
+            // What the pattern view reads: the position heard, the levels, the pattern texts.
+            MIDASplayStatus heard{};
+            if (!library.GetHeardStatus(play, std::chrono::steady_clock::now(), &heard) ||
+                heard.position > 2) {
+                ++failures;
+            }
+            float levels[OpenMptSoundLibrary::kMaxLevelChannels];
+            if (library.GetChannelLevels(play, levels, OpenMptSoundLibrary::kMaxLevelChannels) >
+                song.channels) {
+                ++failures;
+            }
+            PatternText text;
+            if (i % 5 == 0 && (!library.GetPatternText(playing, i % 3, i % 10, &text) ||
+                               text.channels != song.channels)) {
+                ++failures;
+            }
             library.MIDASsetMusicVolume(play, static_cast<unsigned>(i % 65));
             if (i % 50 == 0)
                 library.MIDASsetPosition(play, i % 3);

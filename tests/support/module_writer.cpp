@@ -196,7 +196,11 @@ std::vector<std::uint8_t> WriteMod(const ModuleSpec& song) {
         }
         for (const Cell& cell : grid) {
             const int period = cell.note >= 1 && cell.note <= 36 ? kPeriods[cell.note - 1] : 0;
-            const auto [command, param] = ProTrackerEffect(cell);
+            auto [command, param] = ProTrackerEffect(cell);
+            if (cell.effect == Effect::None && cell.volume >= 0) {
+                command = 0xC;
+                param = ClampVolume(cell.volume);
+            }
             Put8(out, (cell.instrument & 0xF0) | (period >> 8));
             Put8(out, period & 0xFF);
             Put8(out, ((cell.instrument & 0x0F) << 4) | command);
@@ -299,14 +303,18 @@ std::vector<std::uint8_t> WriteS3m(const ModuleSpec& song) {
                     param = cell.param;
                     break;
                 }
-                if (!hasNote && command == 0)
+                const bool hasVolume = cell.volume >= 0;
+                if (!hasNote && !hasVolume && command == 0)
                     continue;
-                Put8(out, c | (hasNote ? 0x20 : 0) | (command != 0 ? 0x80 : 0));
+                Put8(out,
+                     c | (hasNote ? 0x20 : 0) | (hasVolume ? 0x40 : 0) | (command != 0 ? 0x80 : 0));
                 if (hasNote) {
                     const int n = cell.note - 1;
                     Put8(out, cell.note == kNoNote ? 255 : ((3 + n / 12) << 4) | (n % 12));
                     Put8(out, cell.instrument);
                 }
+                if (hasVolume)
+                    Put8(out, ClampVolume(cell.volume));
                 if (command != 0) {
                     Put8(out, command);
                     Put8(out, param);
@@ -361,13 +369,16 @@ std::vector<std::uint8_t> WriteXm(const ModuleSpec& song) {
         for (const Cell& cell : grid) {
             const auto [command, param] = ProTrackerEffect(cell);
             const int note = cell.note >= 1 && cell.note <= 60 ? cell.note + 36 : 0;
+            const bool hasVolume = cell.volume >= 0;
             const int flags = 0x80 | (note ? 1 : 0) | (cell.instrument ? 2 : 0) |
-                              (command ? 8 : 0) | (param ? 16 : 0);
+                              (hasVolume ? 4 : 0) | (command ? 8 : 0) | (param ? 16 : 0);
             Put8(out, flags);
             if (note)
                 Put8(out, note);
             if (cell.instrument)
                 Put8(out, cell.instrument);
+            if (hasVolume)
+                Put8(out, 0x10 + ClampVolume(cell.volume));
             if (command)
                 Put8(out, command);
             if (param)

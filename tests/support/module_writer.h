@@ -38,6 +38,9 @@ struct Cell {
     int instrument = 0; // 1-based; 0 = none
     Effect effect = Effect::None;
     int param = 0;
+    // The volume column, 0 to 64; -1 for none. .mod has no volume column: it gets the
+    // set-volume effect (C) instead, when the cell has no other effect.
+    int volume = -1;
 };
 
 struct Pattern {

@@ -210,3 +210,12 @@ std::string RecordingSoundLibrary::GetOutputVersionString() {
 std::vector<std::string> RecordingSoundLibrary::GetSupportedExtensions() {
     return {"mod", "s3m", "xm", "it", "669"};
 }
+
+bool RecordingSoundLibrary::GetPatternText(MIDASmodule module, int pattern, int /*width*/,
+                                           PatternText* text) {
+    ++TextRequests;
+    if (!Text || text == nullptr || !Modules.contains(module) || pattern < 0)
+        return false;
+    *text = *Text;
+    return true;
+}

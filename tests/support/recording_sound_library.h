@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ public:
     void SetPlayStatus(MIDASmodulePlayHandle handle, const MIDASplayStatus& status);
     // The position in seconds that GetPlayTime reports for the play `handle`.
     void SetPlaySeconds(MIDASmodulePlayHandle handle, double seconds);
+    // What GetPatternText answers for every pattern of every loaded module; until it is set, it
+    // answers false.
+    void SetPatternText(PatternText text) { Text = std::move(text); }
     // What MIDASgetVersionString and GetOutputVersionString answer; by default "recording sound
     // library" and "recording output".
     void SetVersionStrings(std::string version, std::string output);
@@ -61,6 +65,8 @@ public:
     // Modules loaded and not yet freed, plays started and not yet stopped.
     int LiveModuleCount() const { return static_cast<int>(Modules.size()); }
     int LivePlayCount() const { return static_cast<int>(Plays.size()); }
+    // How many times GetPatternText was asked.
+    int PatternTextRequests() const { return TextRequests; }
 
     // ---- SoundLibrary ----
     bool MIDASstartup() override;
@@ -93,6 +99,8 @@ public:
     // Recorded with the seconds in milliseconds, e.g. "SeekToEntryAt(2,61500)"; moves the
     // play's status and seconds to the start of the entry that holds `seconds`.
     int SeekToEntryAt(MIDASmodulePlayHandle playHandle, double seconds) override;
+    // Answered as scripted (SetPatternText) for a loaded module, and counted, not recorded.
+    bool GetPatternText(MIDASmodule module, int pattern, int width, PatternText* text) override;
 
 private:
     struct PlayRecord {
@@ -118,4 +126,6 @@ private:
     std::map<MIDASmodule, Module> Modules;
     std::map<MIDASmodulePlayHandle, PlayRecord> Plays;
     std::vector<std::string> Log;
+    std::optional<PatternText> Text;
+    int TextRequests = 0;
 };

@@ -275,7 +275,8 @@ void MainDialogCommandsTest::menusShowTheirItemsInOrder_data() {
                                        "3108 &Repeat",  "3105 &Repeat 1", "-", "3104 &Shuffle",
                                        "3200 &Forward", "3201 &Backward", "-", "3106 &Preferences"};
     QTest::newRow("MNU_MAIN 2") << "2"
-                                << "&Windows" << QStringList{"1101 &Disk", "1102 &Instruments"};
+                                << "&Windows"
+                                << QStringList{"1101 &Disk", "1102 &Instruments", "1104 &Pattern"};
     QTest::newRow("MNU_MAIN 3") << "3"
                                 << "&Help"
                                 << QStringList{"1103 &Help Topics", "-", "3107 &About..."};

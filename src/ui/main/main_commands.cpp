@@ -166,6 +166,14 @@ void TMainDialog::CmToggleInstruments() {
         MainFrame->PlaceChildFrames();
 }
 
+void TMainDialog::CmTogglePattern() {
+    if (MainFrame != nullptr)
+        MainFrame->SetPatternVisible(!MainFrame->PatternVisible());
+    SyncModes();
+    if (MainFrame != nullptr)
+        MainFrame->PlaceChildFrames();
+}
+
 void TMainDialog::CmShowApp() {
     if (MainFrame != nullptr)
         MainFrame->ShowApp();

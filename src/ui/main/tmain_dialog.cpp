@@ -102,6 +102,7 @@ const ResponseRow<TMainDialog> TMainDialog::ResponseTable[] = {
     {cmd::MenuRepeat, &TMainDialog::CmMenuRepeat},
     {cmd::WindowDisk, &TMainDialog::CmToggleDisk},
     {cmd::WindowInstruments, &TMainDialog::CmToggleInstruments},
+    {cmd::WindowPattern, &TMainDialog::CmTogglePattern},
     {cmd::Preferences, &TMainDialog::CmPreferences},
     {cmd::Info, &TMainDialog::CmInfo},
     {cmd::ShowApp, &TMainDialog::CmShowApp},

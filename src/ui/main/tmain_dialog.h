@@ -154,6 +154,8 @@ private:
     // "&Disk" and "&Instr." toggles and their window-menu twins.
     void CmToggleDisk();
     void CmToggleInstruments();
+    // The "&Pattern" window item: the pattern frame, whose state the main frame keeps.
+    void CmTogglePattern();
 
     // Menu commands.
     void CmShowApp();
