@@ -569,7 +569,7 @@ void FrameWindowTest::TrayDoubleClickBringsTheHiddenFrameBack() {
     QTRY_VERIFY_WITH_TIMEOUT(!frame.isVisible(), 5000);
     // Hidden with nothing playing, the tick slows down; shown again, it is back at 100 ms.
     MainDialog->EvTimer(kTimerId);
-    QCOMPARE(MainDialog->TickInterval(), 250);
+    QCOMPARE(MainDialog->TickInterval(), 500);
 
     QVERIFY(shell.tray.OnDoubleClick);
     shell.tray.OnDoubleClick();

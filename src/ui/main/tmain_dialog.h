@@ -103,7 +103,7 @@ public:
     // The position last shown by UpdatePosition; -1 until the first one and after every
     // refresh of the module information.
     int LastShownPosition() const { return LastShownPosition_; }
-    // The tick's period in milliseconds: 100, or 250 while hidden in the tray with nothing playing.
+    // The tick's period in milliseconds: 100, or 500 while hidden in the tray with nothing playing.
     int TickInterval() const { return TickInterval_; }
 
 Q_SIGNALS:
@@ -184,7 +184,7 @@ private:
     QBasicTimer Timer_;
     int TickInterval_ = 0; // the tick's period in milliseconds, 0 before it runs
     static constexpr int kTickMilliseconds = 100;
-    static constexpr int kQuietTickMilliseconds = 250;
+    static constexpr int kQuietTickMilliseconds = 500;
     // The arrangement entry the display shows; -1 asks for a full refresh at the next tick,
     // kNothingShown says the display already shows that nothing is loaded.
     int LastShownPosition_ = -1;
