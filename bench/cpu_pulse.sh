@@ -75,13 +75,9 @@ mkdir -m 700 "$work/run"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
 unset PULSE_SERVER PULSE_SINK QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-pulseaudio --system=false --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no \
-  --load="module-null-sink sink_name=bench_null" --load=module-native-protocol-unix \
-  >"$work/pulseaudio.log" 2>&1 &
-pulse_pid=$!
-for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { echo "cpu_pulse.sh: PulseAudio did not start:" >&2; cat "$work/pulseaudio.log" >&2; exit 1; }
-pactl set-default-sink bench_null
+# shellcheck source=bench/null_sink.sh
+. "$here/null_sink.sh"
+start_null_sink "$work" || exit 1
 
 # A start while another instance of this user runs only hands its files over (after a message
 # box): wait until none runs.

@@ -47,12 +47,9 @@ export XDG_RUNTIME_DIR="$work/runtime"
 export SDL_AUDIODRIVER=dummy output="SDL's dummy driver"
 if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
   mkdir -p "$work/pulse-home"
-  HOME="$work/pulse-home" pulseaudio --system=false --daemonize=no --exit-idle-time=-1 -n \
-    --use-pid-file=no --load="module-null-sink sink_name=bench_null" \
-    --load=module-native-protocol-unix >"$work/pulseaudio.log" 2>&1 &
-  pulse_pid=$!
-  for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-  if pactl info >/dev/null 2>&1; then
+  # shellcheck source=bench/null_sink.sh
+  . "$(dirname "$(realpath "$0")")/null_sink.sh"
+  if HOME="$work/pulse-home" start_null_sink "$work"; then
     export SDL_AUDIODRIVER=pulseaudio output="PulseAudio (null sink)"
   fi
 fi

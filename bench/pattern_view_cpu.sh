@@ -62,13 +62,9 @@ mkdir -m 700 "$work/run"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 unset PULSE_SERVER PULSE_SINK QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_CONFIG_HOME
 
-pulseaudio --system=false --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no \
-  --load="module-null-sink sink_name=bench_null" --load=module-native-protocol-unix \
-  >"$work/pulseaudio.log" 2>&1 &
-pulse_pid=$!
-for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { echo "pattern_view_cpu.sh: PulseAudio did not start:" >&2; cat "$work/pulseaudio.log" >&2; exit 1; }
-pactl set-default-sink bench_null
+# shellcheck source=bench/null_sink.sh
+. "$here/null_sink.sh"
+start_null_sink "$work" || exit 1
 server="unix:$work/run/pulse/native"
 
 # Starts an instance in folder $1 whose Views.ini says Visible=$2; leaves its process id in
