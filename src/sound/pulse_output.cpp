@@ -91,14 +91,14 @@ bool PulseOutput::ConnectStream(bool paused, std::string& reason) {
             return false;
     }
 
-    const pa_sample_spec spec{Format_.eightBit ? PA_SAMPLE_U8 : PA_SAMPLE_S16NE,
-                              static_cast<std::uint32_t>(Format_.rate),
-                              static_cast<std::uint8_t>(Format_.channels)};
+    const pa_sample_spec sample{Format_.eightBit ? PA_SAMPLE_U8 : PA_SAMPLE_S16NE,
+                                static_cast<std::uint32_t>(Format_.rate),
+                                static_cast<std::uint8_t>(Format_.channels)};
     pa_channel_map map;
-    pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_channel_map_init_auto(&map, sample.channels, PA_CHANNEL_MAP_DEFAULT);
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
-    Stream_ = pa_stream_new_with_proplist(Context_, "Music", &spec, &map, properties);
+    Stream_ = pa_stream_new_with_proplist(Context_, "Music", &sample, &map, properties);
     pa_proplist_free(properties);
     if (Stream_ == nullptr) {
         reason = pa_strerror(pa_context_errno(Context_));
