@@ -21,7 +21,8 @@ TViewSettings LoadViewSettings(const std::string& path) {
     TViewSettings settings;
     // Opening a FIFO or a device to read it could wait for ever or consume what is not ours.
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > kMaxViewSettingsBytes)
         return settings;
     const QSettings ini(QFile::decodeName(path.c_str()), QSettings::IniFormat);
     settings.PatternVisible =

@@ -14,11 +14,13 @@ struct TViewSettings {
 
 // The INI file's name, in the folder of the settings value.
 inline constexpr const char* kViewSettingsFile = "Views.ini";
+// A larger file is not the program's (it writes a few dozen bytes) and is not read.
+inline constexpr long long kMaxViewSettingsBytes = 64 * 1024;
 
 // The INI file beside the settings value at `valueLocation`.
 std::string ViewSettingsPath(const std::string& valueLocation);
 // The settings read from the INI file at `path` (through QSettings); the defaults where the file
-// is missing, is not a regular file or lacks a key.
+// is missing, is not a regular file, is larger than kMaxViewSettingsBytes or lacks a key.
 TViewSettings LoadViewSettings(const std::string& path);
 // Writes the settings as the whole new content of the INI file at `path`, atomically (see
 // WriteFileAtomically): a target that is not a regular file is refused and stays as it is, and

@@ -3,6 +3,7 @@
 
 #include "app/exit_signals.h"
 #include "app/tmain_app.h"
+#include "app/view_settings.h"
 #include "engine/lp_midas_player.h"
 #include "platform/binary_value_store.h"
 #include "resources/command_ids.h"
@@ -156,6 +157,7 @@ private Q_SLOTS:
     void WaysOutSaveTheSettings();
     void PatternWindowIsKeptBesideTheSettings();
     void PatternWindowStateNeverTurnsAFifoIntoAFile();
+    void PatternWindowStateIgnoresAnOversizedFile();
     void Splash_data();
     void Splash();
     void SignalBeforeTheLoopWaitsForIt();
@@ -294,6 +296,22 @@ void MainAppTest::PatternWindowStateNeverTurnsAFifoIntoAFile() {
     QCOMPARE(QDir(cwd.File(QStringLiteral("config")))
                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
              QStringList({QStringLiteral("BinaryConfig"), QStringLiteral("Views.ini")}));
+}
+
+// A "Views.ini" far larger than the program ever writes is somebody else's file: not read (the
+// whole of it would be), the defaults hold.
+void MainAppTest::PatternWindowStateIgnoresAnOversizedFile() {
+    TemporaryWorkingDirectory cwd;
+    const std::string views =
+        QFile::encodeName(cwd.File(QStringLiteral("Views.ini"))).toStdString();
+    for (const long long padding : {0LL, kMaxViewSettingsBytes}) {
+        QFile file(QString::fromStdString(views));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[PatternView]\nVisible=true\n");
+        file.write(QByteArray(static_cast<qsizetype>(padding), '\n'));
+        file.close();
+        QCOMPARE(LoadViewSettings(views).PatternVisible, padding == 0);
+    }
 }
 
 void MainAppTest::Splash_data() {
